@@ -1,0 +1,38 @@
+# kwz-forms: `make` installs what the build needs (Debian packages), configures and builds;
+# `make run` starts appform (`make run PROG=reqform`); `make test` runs every test.
+BUILD ?= build
+PROG ?= appform
+JOBS ?= $(shell nproc)
+SANITIZE_BUILD ?= build-sanitize
+
+PACKAGES = build-essential cmake pkg-config googletest libgtest-dev libbenchmark-dev \
+  libfreetype-dev libpng-dev fonts-pc libsdl2-dev libadplug-dev libbinio-dev \
+  libtermkey-dev libvterm-dev tmux xvfb xdotool xauth sox util-linux
+
+SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
+
+.PHONY: all deps configure build run test clean
+
+all: build
+
+deps:
+	@missing=$$(for p in $(PACKAGES); do dpkg-query -W -f='$${Status}\n' $$p 2>/dev/null | grep -q '^install ok installed' || echo $$p; done); \
+	if [ -n "$$missing" ]; then \
+	  echo "Installing Debian packages:" $$missing; \
+	  $(SUDO) apt-get update -qq && DEBIAN_FRONTEND=noninteractive $(SUDO) apt-get install -y -qq $$missing; \
+	fi
+
+configure: deps
+	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+
+build: configure
+	@cmake --build $(BUILD) -j $(JOBS)
+
+run: build
+	./$(BUILD)/$(PROG) $(ARGS)
+
+test: build
+	cd $(BUILD) && ctest --output-on-failure -j $(JOBS) --timeout 600
+
+clean:
+	rm -rf $(BUILD) $(SANITIZE_BUILD)

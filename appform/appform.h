@@ -1,0 +1,21 @@
+// appform, the membership application generator: its main routine, title menu and exit, and
+// the operations its other parts (form, info page, after-save screens) provide.
+#pragma once
+#include <cstdint>
+
+#include "console/screen_image.h"
+
+extern int16_t menu_item;  // 1 form, 2 info page, 3 exit, 4 leaving
+
+void appform_main();
+void appform_reset();
+
+void show_random_title();
+void run_title_menu();
+void run_exit_sequence();
+
+// The stored screens.
+extern const ScreenImage image_title_0;
+extern const ScreenImage image_title_1;
+extern const ScreenImage image_title_2;
+extern const ScreenImage image_exit;

@@ -1,0 +1,11 @@
+#include "music/random_tune.h"
+
+#include "console/console.h"
+#include "music/music.h"
+#include "music/tunes.h"
+
+void start_random_tune() {
+  static const HscModule* const tunes[3] = {&appform_tune_0, &appform_tune_1, &appform_tune_2};
+  randomize();
+  music_start(*tunes[random_below(3)]);
+}

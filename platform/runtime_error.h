@@ -1,0 +1,7 @@
+// The run-time error stop: "Runtime error NNN at SSSS:OOOO." on standard output and the
+// error number as the exit status. The host (terminal modes, window, sound) is given back
+// first so the user's shell stays usable; the emulated screen is left as it was.
+#pragma once
+#include <cstdint>
+
+[[noreturn]] void runtime_error_stop(int number, uint16_t segment, uint16_t offset);
