@@ -56,7 +56,11 @@ void move_highlight(const MenuMove* moves) {
 
 }  // namespace
 
-void appform_reset() { menu_item = 1; }
+void appform_reset() {
+  console_reset();
+  fader_reset();
+  menu_item = 1;
+}
 
 void show_random_title() {
   static const ScreenImage* const titles[3] = {&image_title_0, &image_title_1, &image_title_2};
