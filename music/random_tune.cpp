@@ -1,3 +1,4 @@
+// appform's tune is drawn afresh at each start, seeded from the time of day.
 #include "music/random_tune.h"
 
 #include "console/console.h"
