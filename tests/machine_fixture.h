@@ -1,0 +1,52 @@
+// A fresh emulated PC with the headless back end, for tests that call console operations
+// directly: the records reset, a key script queued, the back end in place.
+#pragma once
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "console/console.h"
+#include "console/fader.h"
+#include "platform/backends.h"
+#include "platform/clock.h"
+#include "platform/pc.h"
+#include "platform/record.h"
+
+class MachineTest : public ::testing::Test {
+ protected:
+  void SetUp() override { boot(""); }
+  void TearDown() override { set_backend(nullptr); }
+
+  // Restarts the machine with a key script (the headless back end's grammar).
+  void boot(const std::string& keys, const char* clock = "1996-03-05T12:34:56.78") {
+    Options options;
+    options.backend = BackendKind::headless;
+    options.keys = keys;
+    pc_reset();
+    record_reset();
+    console_reset();
+    fader_reset();
+    DateTime start;
+    parse_clock(clock, &start);
+    set_start_clock(start);
+    backend_ = make_headless_backend(options);
+    set_backend(backend_.get());
+    backend_->start();
+  }
+
+  uint8_t char_at(int column, int row) const {
+    return pc.text_memory[((row - 1) * 80 + column - 1) * 2];
+  }
+  uint8_t attr_at(int column, int row) const {
+    return pc.text_memory[((row - 1) * 80 + column - 1) * 2 + 1];
+  }
+  // The characters of a row from column `from`, `count` of them, as text.
+  std::string row_text(int row, int from = 1, int count = 80) const {
+    std::string s;
+    for (int c = from; c < from + count; ++c) s += static_cast<char>(char_at(c, row));
+    return s;
+  }
+
+  std::unique_ptr<Backend> backend_;
+};
