@@ -19,3 +19,11 @@ extern const ScreenImage image_title_0;
 extern const ScreenImage image_title_1;
 extern const ScreenImage image_title_2;
 extern const ScreenImage image_exit;
+
+// The info page and its display operations on the CRT controller.
+extern const PageImage image_info_page;
+void show_info_page();
+void set_start_address(uint16_t cells);
+void set_preset_row_scan(uint8_t lines);
+void wait_while_retrace();
+void wait_until_retrace();

@@ -88,7 +88,15 @@ void run_title_menu() {
     } else if (key == 13) {
       switch (menu_item) {
         case 1: break;
-        case 2: break;
+        case 2:
+          fade_out();
+          show_info_page();
+          hide_cursor();
+          fade_out();
+          show_random_title();
+          fade_to(saved_palette, 1);
+          menu_item = 1;
+          break;
         case 3:
           menu_item = 4;
           music_fade();

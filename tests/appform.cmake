@@ -2,3 +2,4 @@ kwz_test(appform_menu_test SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/appform_menu_test
          LIBS kwz_appform)
 kwz_test(cli_test SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/cli_test.cpp)
 add_dependencies(cli_test appform)
+kwz_test(info_page_test SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/info_page_test.cpp LIBS kwz_appform)
