@@ -11,7 +11,9 @@ PACKAGES = build-essential cmake pkg-config googletest libgtest-dev libbenchmark
 
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
-.PHONY: all deps configure build run test clean
+PREFIX ?= /usr/local
+
+.PHONY: all deps configure build run test install clean
 
 all: build
 
@@ -33,6 +35,9 @@ run: build
 
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS) --timeout 600
+
+install: build
+	cmake --install $(BUILD) --prefix $(PREFIX)
 
 clean:
 	rm -rf $(BUILD) $(SANITIZE_BUILD)
