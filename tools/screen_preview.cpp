@@ -1,0 +1,38 @@
+// Renders a screen source (.screen) to a PNG picture in the VGA's default palette, the way the
+// screen looks once it has faded in, so that art can be looked at without running a program.
+//
+//   screen_preview SOURCE.screen OUT.png
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "platform/glyphs.h"
+#include "platform/pc.h"
+#include "platform/png_writer.h"
+#include "tools/screen_source.h"
+
+int main(int argc, char** argv) {
+  if (argc != 3) {
+    std::fprintf(stderr, "usage: screen_preview SOURCE.screen OUT.png\n");
+    return 2;
+  }
+  std::ifstream in(argv[1], std::ios::binary);
+  if (!in) {
+    std::fprintf(stderr, "%s: cannot be read\n", argv[1]);
+    return 1;
+  }
+  std::stringstream text;
+  text << in.rdbuf();
+  ScreenSource screen;
+  std::string error;
+  static GlyphTable glyphs;
+  if (!parse_screen_source(argv[1], text.str(), &screen, &error) ||
+      !load_vga_glyphs(&glyphs, &error) ||
+      !write_text_png(argv[2], screen.cells.data(), screen.rows, vga_default_palette, glyphs,
+                      &error)) {
+    std::fprintf(stderr, "%s\n", error.c_str());
+    return 1;
+  }
+  return 0;
+}
