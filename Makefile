@@ -5,7 +5,7 @@ PROG ?= appform
 JOBS ?= $(shell nproc)
 SANITIZE_BUILD ?= build-sanitize
 
-PACKAGES = build-essential cmake pkg-config googletest libgtest-dev libbenchmark-dev \
+PACKAGES = build-essential cmake clang libclang-rt-14-dev pkg-config googletest libgtest-dev libbenchmark-dev \
   libfreetype-dev libpng-dev fonts-pc libsdl2-dev libadplug-dev libbinio-dev \
   libtermkey-dev libvterm-dev tmux xvfb xdotool xauth sox util-linux
 
@@ -33,8 +33,14 @@ build: configure
 run: build
 	./$(BUILD)/$(PROG) $(ARGS)
 
+# The tests run twice: in the ordinary build, then built by clang with AddressSanitizer and
+# UndefinedBehaviorSanitizer, where the fuzz programs also get a short run each.
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS) --timeout 600
+	@CC=clang CXX=clang++ cmake -S . -B $(SANITIZE_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	  -DKWZ_SANITIZE=ON -DKWZ_FUZZ=ON >/dev/null
+	@cmake --build $(SANITIZE_BUILD) -j $(JOBS)
+	cd $(SANITIZE_BUILD) && ctest --output-on-failure -j $(JOBS) --timeout 900
 
 install: build
 	cmake --install $(BUILD) --prefix $(PREFIX)
