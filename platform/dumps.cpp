@@ -8,11 +8,8 @@
 #include <sstream>
 
 #include "platform/cp437.h"
-#if __has_include("platform/png_writer.h")
 #include "platform/glyphs.h"
 #include "platform/png_writer.h"
-#define KWZ_HAVE_PNG 1
-#endif
 #include "platform/pc.h"
 #include "platform/record.h"
 
@@ -98,16 +95,11 @@ bool write_screen_dump(const std::string& path, std::string* error) {
     return write_file(path, std::string(reinterpret_cast<const char*>(pc.text_memory), 4000), error);
   if (ext == ".txt") return write_file(path, screen_text(), error);
   if (ext == ".ans") return write_file(path, screen_ansi(), error);
-#ifdef KWZ_HAVE_PNG
   static GlyphTable glyphs;
   static bool loaded = false;
   if (!loaded && !load_vga_glyphs(&glyphs, error)) return false;
   loaded = true;
   return write_text_png(path.c_str(), pc.text_memory, 25, pc.dac.entries, glyphs, error);
-#else
-  *error = "PNG output is not in this build";
-  return false;
-#endif
 }
 
 std::string state_json(const RunResult& result) {
