@@ -275,7 +275,10 @@ bool parse_row(Parser& p, const std::string& text) {
 }
 
 bool parse_line(Parser& p, const std::string& raw) {
-  const size_t hash = raw.find('#');
+  // A comment runs from a '#' that starts a word to the line's end (C#4 is a note).
+  size_t hash = raw.find('#');
+  while (hash != std::string::npos && hash > 0 && !std::isspace(static_cast<unsigned char>(raw[hash - 1])))
+    hash = raw.find('#', hash + 1);
   const std::string text = hash == std::string::npos ? raw : raw.substr(0, hash);
   const std::vector<std::string> words = split(text);
   if (words.empty()) return true;

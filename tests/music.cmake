@@ -1,0 +1,2 @@
+kwz_test(music_test SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/music_adplug_test.cpp
+         LIBS kwz_music)

@@ -1,0 +1,59 @@
+// The compositions behind the tune sources, as tune_composer reads them: per tune a groove
+// that its patterns share, its instruments, and per pattern a chord a bar, a melody and the
+// parts that play.
+#pragma once
+#include <vector>
+
+// The parts a pattern plays.
+enum Part : unsigned {
+  with_bass = 1, with_lead = 2, with_arp = 4, with_chords = 8, with_kick = 16, with_snare = 32,
+  with_hat = 64, with_fill = 128
+};
+constexpr unsigned all_parts =
+    with_bass | with_lead | with_arp | with_chords | with_kick | with_snare | with_hat;
+
+struct PatternSpec {
+  const char* chords;  // one chord a bar ("Am F C G"), or two with a comma ("Am,G")
+  const char* melody;  // "E-4:4 A-4:2 r:2 ~:4": note or rest (r) or tie (~), then its rows
+  unsigned parts;
+};
+
+struct Groove {
+  int speed;            // ticks per row
+  const char* bass;     // 16 rows: R root, O octave up, F fifth, f fifth below, - key off
+  int bass_octave;
+  const char* arp;      // chord-tone indices repeated over the bar ('.' rests), 'a'+ = index 10+
+  int arp_octave;
+  const char* stabs;    // 16 rows of the chord channels: x strike, - key off; "" = held chords
+  int chord_octave;
+  const char* kick;     // 16 rows each: x strike
+  const char* snare;
+  const char* fill;     // the snare's last bar in a pattern with a fill
+  const char* hat;      // x accented, o soft
+  const char* kick_note;
+  const char* snare_note;
+  const char* hat_note;
+  int hat_loud, hat_soft;  // carrier levels / 4 of the accented and soft hi-hat
+};
+
+struct Instrument {
+  int number;
+  const char* name;
+  const char* modulator;
+  const char* carrier;
+  const char* channel;
+};
+
+struct TuneSpec {
+  const char* file;
+  const char* title;
+  const char* about;
+  Groove groove;
+  std::vector<Instrument> instruments;  // 0..8 start channels 0..8
+  std::vector<PatternSpec> patterns;
+  std::vector<int> order;
+  int loop;
+};
+
+// The four tunes.
+std::vector<TuneSpec> compositions();

@@ -1,0 +1,51 @@
+// Renders one of the built-in tunes to a WAV file through the replay and the emulated chip,
+// on the same virtual clock as a headless run, to listen to or measure a tune on its own:
+//
+//   tune_render TUNE OUTPUT.wav SECONDS [FADE_AT_SECONDS]
+//
+// TUNE is appform_0, appform_1, appform_2 or reqform.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "music/music.h"
+#include "music/tunes.h"
+#include "platform/pc.h"
+#include "platform/wav_writer.h"
+
+int main(int argc, char** argv) {
+  if (argc != 4 && argc != 5) {
+    std::fprintf(stderr, "usage: tune_render TUNE OUTPUT.wav SECONDS [FADE_AT_SECONDS]\n");
+    return 2;
+  }
+  const HscModule* const tunes[] = {&appform_tune_0, &appform_tune_1, &appform_tune_2, &reqform_tune};
+  const HscModule* tune = nullptr;
+  for (const HscModule* t : tunes)
+    if (std::strcmp(t->name, argv[1]) == 0) tune = t;
+  if (tune == nullptr) {
+    std::fprintf(stderr, "tune_render: no tune '%s'\n", argv[1]);
+    return 2;
+  }
+  const int64_t end_us = static_cast<int64_t>(std::atof(argv[3]) * 1e6);
+  const int64_t fade_us = argc == 5 ? static_cast<int64_t>(std::atof(argv[4]) * 1e6) : -1;
+  pc_reset();
+  if (!wav_open(argv[2])) {
+    std::fprintf(stderr, "tune_render: %s cannot be written\n", argv[2]);
+    return 1;
+  }
+  music_start(*tune);
+  bool faded = false;
+  for (int64_t tick = 0; tick_us(tick) < end_us; ++tick) {
+    pc.now_us = tick_us(tick);
+    if (!faded && fade_us >= 0 && pc.now_us >= fade_us) {
+      music_fade();
+      faded = true;
+    }
+    wav_advance_to(pc.now_us);
+    if (pc.timer_handler != nullptr) pc.timer_handler();
+  }
+  pc.now_us = end_us;
+  music_stop();
+  wav_close();
+  return 0;
+}
