@@ -65,7 +65,7 @@ bool parse_options(int argc, char** argv, Options* out, std::string* error) {
     const size_t eq = arg.find('=');
     if (arg.compare(0, 2, "--") == 0 && eq != std::string::npos) {
       value = arg.substr(eq + 1);
-      arg = arg.substr(0, eq);
+      arg.resize(eq);
       has_value = true;
     }
     auto take_value = [&]() -> bool {
