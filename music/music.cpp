@@ -34,6 +34,8 @@ void music_start(const HscModule& module) {
   if (audio.audible) {
     opl2_emulate(audio.rate_hz);
     audio.generate = opl2_generate;
+  } else {
+    opl2_emulate_off();
   }
   replay_start(module);
   previous_handler = pc.timer_handler;

@@ -10,6 +10,7 @@
 #include "platform/key_script.h"
 #include "platform/pc.h"
 #include "platform/record.h"
+#include "platform/wav_writer.h"
 
 namespace {
 
@@ -33,6 +34,9 @@ class HeadlessBackend : public Backend {
     signal_seen = 0;
     for (int s : {SIGINT, SIGTERM, SIGHUP}) std::signal(s, note_signal);
     schedule_at_key();
+    // music: --wav renders the run's sound on the virtual clock.
+    if (!options_.wav.empty() && !wav_open(options_.wav.c_str()))
+      std::fprintf(stderr, "headless: %s: cannot be written\n", options_.wav.c_str());
   }
 
   void key_poll() override {
@@ -61,6 +65,7 @@ class HeadlessBackend : public Backend {
   }
 
   void finish(const RunResult& result) override {
+    wav_close();  // music: the sound up to the run's end
     run_record.keys_left = static_cast<int>(script_.size() - next_);
     if (run_record.keys_left > 0)
       std::fprintf(stderr, "headless: %d key(s) of the script were not typed\n", run_record.keys_left);

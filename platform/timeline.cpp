@@ -3,9 +3,11 @@
 // and screen memory read then) and presented; the timer ticks run on their own grid.
 #include <cstdint>
 
+#include "platform/audio.h"
 #include "platform/backend.h"
 #include "platform/pc.h"
 #include "platform/record.h"
+#include "platform/wav_writer.h"
 
 namespace {
 
@@ -40,6 +42,7 @@ void pc_advance_to(int64_t t_us) {
       const bool audio_clock = audio_owns_ticks_hook != nullptr && audio_owns_ticks_hook();
       if (!audio_clock) {
         ++pc.ticks;
+        wav_advance_to(pc.now_us);  // music: the sound before the tick is made with the state before it
         if (pc.timer_handler != nullptr) pc.timer_handler();
       }
     }
@@ -65,6 +68,8 @@ bool catch_run_end(void (*entry)(), RunResult* result) {
 
 void silence_fatal_end() {
   if (pc.timer_handler == nullptr) return;
+  audio_lock();  // music: the audio thread may be running a tick
   pc.timer_handler = nullptr;
+  audio_unlock();
   record_music("kill", -1);
 }
