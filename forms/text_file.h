@@ -1,0 +1,47 @@
+// The program's one text-file handle, used the way a program of that time used its file
+// variable: bind a name, create, write lines, close, measure, append. Every operation but the
+// first creation is tested at once: a failure ends the program with the run-time error stop,
+// naming the call site's own location, so a report says where the program was.
+#pragma once
+#include <cstdint>
+
+#include "console/kstring.h"
+
+// A place in the program, as the run-time error report prints it ("SSSS:OOOO").
+struct CodeLocation {
+  uint16_t segment;
+  uint16_t offset;
+};
+
+// One line of a file, built in place before it is written in one go.
+constexpr int file_line_capacity = 1024;
+struct FileLine {
+  uint8_t bytes[file_line_capacity];
+  int length = 0;
+};
+void line_append(FileLine& line, const char* text);  // a constant text (its bytes as they are)
+void line_append(FileLine& line, const KString& text);
+void line_append(FileLine& line, uint8_t byte);
+
+// Binds the handle to a name (nothing is opened).
+void assign_text_file(const KString& name);
+const KString& text_file_name();
+// The first creation of a report file: creates or empties the file and returns the run-time
+// error number (0 = created) for the caller to look at; nothing stops here.
+int try_rewrite_text_file();
+// Creates or empties the file; a failure stops the program.
+void rewrite_text_file(CodeLocation at);
+// Writes the line's bytes and CR LF with one write, then tests it.
+void write_text_file_line(const FileLine& line, CodeLocation at);
+// Writes the bytes as they are, with no line end, then tests the write.
+void write_text_file(const FileLine& bytes, CodeLocation at);
+void close_text_file(CodeLocation at);
+// Opens the bound file for writing at its end.
+void append_text_file(CodeLocation at);
+// Opens the bound file again as a plain byte file, reads its length and closes it; each of the
+// three steps is tested at its own location.
+int32_t text_file_size(CodeLocation open_at, CodeLocation size_at, CodeLocation close_at);
+
+// True when a name could reach outside the current directory: it holds a drive or directory
+// separator (":", "\", "/").
+bool name_leaves_directory(const KString& name);
