@@ -1,2 +1,3 @@
 kwz_test(music_test SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/music_adplug_test.cpp
-         LIBS kwz_music)
+         ${CMAKE_CURRENT_SOURCE_DIR}/music_control_test.cpp
+         LIBS kwz_music kwz_tune_source)

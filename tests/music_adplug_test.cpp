@@ -8,11 +8,13 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <ostream>
 #include <string>
 
 #include "music/opl2.h"
 #include "music/replay.h"
 #include "music/tunes.h"
+#include "tests/music_tunes_fixture.h"
 
 namespace {
 
@@ -38,23 +40,72 @@ class MemoryProvider : public CFileProvider {
   const HscModule& module_;
 };
 
-// AdPlug leaves its channel state unset at a start; zeroed here so that the runs repeat.
+// AdPlug leaves its channels' slides, frequencies and key registers unset at a start (only
+// their instruments are set); zeroed here, as our replay starts them, so that runs repeat.
 class ReferencePlayer : public ChscPlayer {
  public:
   explicit ReferencePlayer(Copl* chip) : ChscPlayer(chip) {}
   void clear_channels() {
-    std::memset(channel, 0, sizeof channel);
+    for (hscchan& c : channel) {
+      c.slide = 0;
+      c.freq = 0;
+    }
     std::memset(adl_freq, 0, sizeof adl_freq);
   }
 };
+
+// Every note and effect of the format, in one module: slides, feedback, the three level
+// effects, speeds, a break, a jump, the fade-in, the rhythm mode, key-offs, instrument loads,
+// instruments with key scaling, fine-tune and the additive connection.
+std::string effects_source() {
+  std::string s;
+  for (int i = 0; i < 10; ++i)
+    s += "instrument " + std::to_string(i) + " v" + std::to_string(i) + "\n modulator mult=" +
+         std::to_string(i + 1) + " level=" + std::to_string(10 + i) + " ksl=" + std::to_string(i % 4) +
+         " attack=15 decay=4 sustain=4 release=6 hold vib\n carrier mult=1 level=" +
+         std::to_string(i) + " ksl=" + std::to_string((i + 1) % 4) +
+         " attack=14 decay=2 sustain=2 release=5 am wave=" + std::to_string(i % 4) +
+         "\n feedback=" + std::to_string(i % 8) + (i % 3 == 0 ? " additive" : " fm") +
+         " finetune=" + std::to_string(i) + "\n";
+  return s + R"(order 0 1 2
+pattern 0
+00 | C-4 .. | E-4 13 | G-4 24 | C-3 63 | A-4 A5 | B-4 B7 | D-5 C3 | E-2 .. | F-6 C9
+02 | --- 12 | --- 21 | off    | @v9    | --- 1F | --- 2F | --- A0 | --- B0 | --- 64
+04 | C#4 F0 | ---    | A#1 17 | D-3 .. | off    | ---    | ---    | ---    | ---
+06 | ---    | F-7 F2 | ---    | ---    | ---    | C-0 .. | B-7 1F | ---    | ---
+10 | D-4 03 | E-4 .. | ---    | ---    | ---    | ---    | ---    | G-2 C0 | ---
+20 | ---    | ---    | ---    | ---    | ---    | ---    | C-2 05 | C-5 .. | C-6 ..
+22 | ---    | ---    | ---    | ---    | ---    | ---    | D-2 .. | off    | D-6 ..
+24 | ---    | ---    | ---    | ---    | ---    | ---    | C-2 06 | C-5 .. | C-6 ..
+30 | --- 01 | ---    | ---    | ---    | ---    | ---    | ---    | ---    | ---
+31 | C-5 .. | ---    | ---    | ---    | ---    | ---    | ---    | ---    | ---
+pattern 1
+00 | G-4 .. | @v0    | ---    | ---    | ---    | ---    | ---    | ---    | ---
+05 | --- 2F | C-4 6F | ---    | ---    | ---    | ---    | ---    | ---    | ---
+10 | ---    | ---    | ---    | ---    | ---    | ---    | ---    | --- D1 | ---
+11 | A-4 .. | ---    | ---    | ---    | ---    | ---    | ---    | ---    | ---
+pattern 2
+00 | B-4 F1 | off    | ---    | ---    | ---    | ---    | ---    | ---    | ---
+40 | C-4 .. | ---    | ---    | ---    | ---    | ---    | ---    | ---    | @3
+)";
+}
 
 struct Tune {
   const char* name;
   const HscModule* module;
 };
 
+void PrintTo(const Tune& t, std::ostream* os) { *os << t.name; }
+
+BuiltTune effects;
+const HscModule* effects_module() {
+  if (effects.bytes.empty()) build_tune(effects_source(), &effects);
+  return &effects.module;
+}
+
 const Tune tunes[] = {{"appform_0", &appform_tune_0}, {"appform_1", &appform_tune_1},
-                      {"appform_2", &appform_tune_2}, {"reqform", &reqform_tune}};
+                      {"appform_2", &appform_tune_2}, {"reqform", &reqform_tune},
+                      {"effects", nullptr}};
 
 constexpr int ticks_compared = 3000;  // past the loop point of every tune
 
@@ -85,11 +136,12 @@ class AgainstAdplug : public ::testing::TestWithParam<Tune> {
  protected:
   void SetUp() override {
     opl2_emulate_off();
-    MemoryProvider provider(*GetParam().module);
+    module_ = GetParam().module != nullptr ? GetParam().module : effects_module();
+    MemoryProvider provider(*module_);
     ASSERT_TRUE(reference_.load(std::string(GetParam().name) + ".hsc", provider))
         << "AdPlug refuses the module";
     reference_.clear_channels();
-    replay_start(*GetParam().module);
+    replay_start(*module_);
   }
 
   // Runs both players tick by tick; the fade starts after fade_from ticks (-1: never).
@@ -104,6 +156,7 @@ class AgainstAdplug : public ::testing::TestWithParam<Tune> {
     }
   }
 
+  const HscModule* module_ = nullptr;
   RegisterChip chip_;
   ReferencePlayer reference_{&chip_};
 };
