@@ -1,0 +1,219 @@
+// The block font and the logo renderer. Every letter is drawn once here as rows of pixels;
+// everything else (size, slant, colours, edges, shadow) is applied to the word's mask, so a
+// logo never needs letters of its own. The renderer sorts each pixel into a role (face, lit
+// or dark edge, outline, shadow), colours the roles, and lets pixels.cpp choose the cells,
+// except inside the face and the shadow, where whole cells of shades read better.
+#include "tools/art/font.h"
+
+#include <cmath>
+#include <cstring>
+
+#include "platform/cp437.h"
+
+namespace {
+
+constexpr Letter letters[] = {
+    // clang-format off
+    {U'a', {"......", "......", ".####.", "....##", ".#####", "##..##", "##..##", ".#####", "......", "......"}},
+    {U'b', {"##....", "##....", "#####.", "##..##", "##..##", "##..##", "##..##", "#####.", "......", "......"}},
+    {U'c', {"......", "......", ".####.", "##..##", "##....", "##....", "##..##", ".####.", "......", "......"}},
+    {U'd', {"....##", "....##", ".#####", "##..##", "##..##", "##..##", "##..##", ".#####", "......", "......"}},
+    {U'e', {"......", "......", ".####.", "##..##", "######", "##....", "##..##", ".####.", "......", "......"}},
+    {U'f', {"..###", ".##..", "####.", ".##..", ".##..", ".##..", ".##..", ".##..", ".....", "....."}},
+    {U'g', {"......", "......", ".#####", "##..##", "##..##", "##..##", "##..##", ".#####", "....##", ".####."}},
+    {U'h', {"##....", "##....", "#####.", "##..##", "##..##", "##..##", "##..##", "##..##", "......", "......"}},
+    {U'i', {"##", "..", "##", "##", "##", "##", "##", "##", "..", ".."}},
+    {U'j', {"..##", "....", "..##", "..##", "..##", "..##", "..##", "..##", "..##", "###."}},
+    {U'k', {"##....", "##....", "##..##", "##.##.", "####..", "##.##.", "##..##", "##..##", "......", "......"}},
+    {U'l', {"##.", "##.", "##.", "##.", "##.", "##.", "##.", ".##", "...", "..."}},
+    {U'm', {"..........", "..........", "#########.", "##..##..##", "##..##..##", "##..##..##", "##..##..##", "##..##..##", "..........", ".........."}},
+    {U'n', {"......", "......", "#####.", "##..##", "##..##", "##..##", "##..##", "##..##", "......", "......"}},
+    {U'o', {"......", "......", ".####.", "##..##", "##..##", "##..##", "##..##", ".####.", "......", "......"}},
+    {U'p', {"......", "......", "#####.", "##..##", "##..##", "##..##", "##..##", "#####.", "##....", "##...."}},
+    {U'q', {"......", "......", ".#####", "##..##", "##..##", "##..##", "##..##", ".#####", "....##", "....##"}},
+    {U'r', {".....", ".....", "#####", "##..#", "##...", "##...", "##...", "##...", ".....", "....."}},
+    {U's', {"......", "......", ".#####", "##....", ".####.", "....##", "....##", "#####.", "......", "......"}},
+    {U't', {".##..", ".##..", "#####", ".##..", ".##..", ".##..", ".##..", "..###", ".....", "....."}},
+    {U'u', {"......", "......", "##..##", "##..##", "##..##", "##..##", "##..##", ".#####", "......", "......"}},
+    {U'v', {"......", "......", "##..##", "##..##", "##..##", "##..##", ".####.", "..##..", "......", "......"}},
+    {U'w', {"..........", "..........", "##......##", "##......##", "##..##..##", "##..##..##", "##..##..##", ".###..###.", "..........", ".........."}},
+    {U'x', {"......", "......", "##..##", ".####.", "..##..", ".####.", "##..##", "##..##", "......", "......"}},
+    {U'y', {"......", "......", "##..##", "##..##", "##..##", "##..##", "##..##", ".#####", "....##", "#####."}},
+    {U'z', {"......", "......", "######", "....##", "..###.", ".##...", "##....", "######", "......", "......"}},
+    {U'0', {".####.", "##..##", "##..##", "##.###", "###.##", "##..##", "##..##", ".####.", "......", "......"}},
+    {U'1', {".##.", "###.", ".##.", ".##.", ".##.", ".##.", ".##.", "####", "....", "...."}},
+    {U'2', {".####.", "##..##", "....##", "...##.", "..##..", ".##...", "##....", "######", "......", "......"}},
+    {U'3', {".####.", "##..##", "....##", "..###.", "....##", "....##", "##..##", ".####.", "......", "......"}},
+    {U'4', {"...###", "..####", ".##.##", "##..##", "######", "....##", "....##", "....##", "......", "......"}},
+    {U'5', {"######", "##....", "##....", "#####.", "....##", "....##", "##..##", ".####.", "......", "......"}},
+    {U'6', {".####.", "##....", "##....", "#####.", "##..##", "##..##", "##..##", ".####.", "......", "......"}},
+    {U'7', {"######", "....##", "....##", "...##.", "..##..", "..##..", "..##..", "..##..", "......", "......"}},
+    {U'8', {".####.", "##..##", "##..##", ".####.", "##..##", "##..##", "##..##", ".####.", "......", "......"}},
+    {U'9', {".####.", "##..##", "##..##", "##..##", ".#####", "....##", "....##", ".####.", "......", "......"}},
+    {U'.', {"..", "..", "..", "..", "..", "..", "##", "##", "..", ".."}},
+    {U'!', {"##", "##", "##", "##", "##", "..", "##", "##", "..", ".."}},
+    {U'?', {".####.", "##..##", "....##", "...##.", "..##..", "......", "..##..", "..##..", "......", "......"}},
+    {U'-', {"....", "....", "....", "....", "####", "....", "....", "....", "....", "...."}},
+    {U':', {"..", "..", "..", "##", "##", "..", "##", "##", "..", ".."}},
+    {U'%', {"##...#", "##..##", "...##.", "..##..", ".##...", "##..##", "#...##", "......", "......", "......"}},
+    {U'\'', {"##", "##", ".#", "..", "..", "..", "..", "..", "..", ".."}},
+    {U' ', {"...", "...", "...", "...", "...", "...", "...", "...", "...", "..."}},
+    // clang-format on
+};
+
+const Letter& letter_for(const Font& font, char32_t c) {
+  for (int i = 0; i < font.count; ++i)
+    if (font.letters[i].character == c) return font.letters[i];
+  art_fail("the block font has no letter U+" + std::to_string(static_cast<unsigned>(c)));
+}
+
+int letter_width(const Letter& letter) {
+  const int width = static_cast<int>(std::strlen(letter.rows[0]));
+  for (const char* row : letter.rows)
+    if (static_cast<int>(std::strlen(row)) != width)
+      art_fail("the rows of a letter differ in width");
+  return width;
+}
+
+std::u32string decode(std::string_view utf8) {
+  std::u32string out;
+  size_t at = 0;
+  while (at < utf8.size()) {
+    char32_t cp;
+    const size_t n = utf8_decode(utf8.data() + at, utf8.size() - at, &cp);
+    if (n == 0) art_fail("malformed UTF-8 in a logo text");
+    out += cp;
+    at += n;
+  }
+  return out;
+}
+
+}  // namespace
+
+const Font block_font = {letters, static_cast<int>(sizeof letters / sizeof letters[0]), 1};
+
+Mask word_mask(const Font& font, std::string_view text, int scale_x, int scale_y) {
+  const std::u32string word = decode(text);
+  int width = 0;
+  for (size_t i = 0; i < word.size(); ++i)
+    width += letter_width(letter_for(font, word[i])) + (i + 1 < word.size() ? font.gap : 0);
+  int top = font_rows, bottom = -1;
+  for (char32_t c : word) {
+    const Letter& letter = letter_for(font, c);
+    for (int y = 0; y < font_rows; ++y)
+      if (std::strchr(letter.rows[y], '#') != nullptr) {
+        if (y < top) top = y;
+        if (y > bottom) bottom = y;
+      }
+  }
+  if (bottom < 0) art_fail("a logo text without a set pixel");
+  Mask mask = make_mask(width * scale_x, (bottom - top + 1) * scale_y);
+  int x0 = 0;
+  for (char32_t c : word) {
+    const Letter& letter = letter_for(font, c);
+    const int w = letter_width(letter);
+    for (int y = top; y <= bottom; ++y)
+      for (int x = 0; x < w; ++x)
+        if (letter.rows[y][x] == '#')
+          for (int j = 0; j < scale_y; ++j)
+            for (int i = 0; i < scale_x; ++i)
+              mask.set((x0 + x) * scale_x + i, (y - top) * scale_y + j);
+    x0 += w + font.gap;
+  }
+  return mask;
+}
+
+int mask_columns(const Mask& mask) { return (mask.width + 1) / 2; }
+int mask_rows(const Mask& mask) { return (mask.height + 1) / 2; }
+
+namespace {
+
+enum class Role : uint8_t { none, face, lit_edge, dark_edge, outline, shadow };
+
+}  // namespace
+
+int draw_logo(Canvas& canvas, int column, int row, const Mask& mask, const LogoStyle& style) {
+  // Room for the outline on every side and the shadow to the right and below.
+  const int pad_x = style.outline >= 0 ? style.outline_dx : 0;
+  const int pad_y = style.outline >= 0 ? style.outline_dy : 0;
+  const int grow_x = style.shadow >= 0 ? std::max(style.shadow_dx, 0) : 0;
+  const int grow_y = style.shadow >= 0 ? std::max(style.shadow_dy, 0) : 0;
+  const int width = mask.width + 2 * pad_x + grow_x;
+  const int height = mask.height + 2 * pad_y + grow_y;
+  // The picture starts pad pixels before the mask; an odd pad would put the mask between
+  // cells, so the picture starts one cell earlier and the mask keeps its place.
+  const int left_cells = (pad_x + 1) / 2, top_cells = (pad_y + 1) / 2;
+  const int ox = left_cells * 2, oy = top_cells * 2;  // the mask's pixel (0, 0) in the picture
+  const int pw = width + ox - pad_x, ph = height + oy - pad_y;
+
+  std::vector<Role> roles(static_cast<size_t>(pw) * ph, Role::none);
+  auto role = [&](int x, int y) -> Role& { return roles[static_cast<size_t>(y) * pw + x]; };
+  auto in_mask = [&](int x, int y) { return mask.at(x - ox, y - oy); };
+
+  for (int y = 0; y < ph; ++y)
+    for (int x = 0; x < pw; ++x) {
+      if (in_mask(x, y)) {
+        Role r = Role::face;
+        // Which edges face the light depends on where it comes from; the top is lit in both
+        // cases, and the left only when the light comes from the left.
+        const bool lit = !in_mask(x, y - 1) || (style.light == Light::left && !in_mask(x - 1, y));
+        const bool away = !in_mask(x, y + 1) || !in_mask(x + 1, y);
+        if (style.highlight >= 0 && lit) r = Role::lit_edge;
+        else if (style.dark_edge >= 0 && away) r = Role::dark_edge;
+        role(x, y) = r;
+        continue;
+      }
+      bool near = false;
+      if (style.outline >= 0)
+        for (int j = -style.outline_dy; j <= style.outline_dy && !near; ++j)
+          for (int i = -style.outline_dx; i <= style.outline_dx && !near; ++i)
+            near = in_mask(x + i, y + j);
+      if (near) role(x, y) = Role::outline;
+      else if (style.shadow >= 0 && in_mask(x - style.shadow_dx, y - style.shadow_dy))
+        role(x, y) = Role::shadow;
+    }
+
+  // Position along the face's ramp, 0 at the lit side.
+  auto face_t = [&](double x, double y) {
+    return style.light == Light::top ? y / std::max(mask.height, 1)
+                                     : x / std::max(mask.width, 1);
+  };
+  Pixels pixels = make_pixels(pw, ph);
+  for (int y = 0; y < ph; ++y)
+    for (int x = 0; x < pw; ++x) {
+      switch (role(x, y)) {
+        case Role::none: break;
+        case Role::face:
+          pixels.set(x, y, ramp_at(style.face, face_t(x - ox + 0.5, y - oy + 0.5)).main_colour);
+          break;
+        case Role::lit_edge: pixels.set(x, y, style.highlight); break;
+        case Role::dark_edge: pixels.set(x, y, style.dark_edge); break;
+        case Role::outline: pixels.set(x, y, style.outline); break;
+        case Role::shadow: pixels.set(x, y, style.shadow); break;
+      }
+    }
+  const int first_column = column - left_cells, first_row = row - top_cells;
+  draw_pixels(canvas, first_column, first_row, pixels);
+
+  // Whole cells of face get the ramp's shades; whole cells of shadow its texture.
+  for (int cy = 0; cy * 2 < ph; ++cy)
+    for (int cx = 0; cx * 2 < pw; ++cx) {
+      int faces = 0, shadows = 0, others = 0;
+      for (int j = 0; j < 2; ++j)
+        for (int i = 0; i < 2; ++i) {
+          const int x = cx * 2 + i, y = cy * 2 + j;
+          const Role r = (x < pw && y < ph) ? role(x, y) : Role::none;
+          faces += r == Role::face;
+          shadows += r == Role::shadow;
+          others += r != Role::none && r != Role::face && r != Role::shadow;
+        }
+      Cell& cell = cell_at(canvas, first_column + cx, first_row + cy);
+      if (faces == 4 && style.shaded) {
+        cell = ramp_at(style.face, face_t(cx * 2 + 1 - ox, cy * 2 + 1 - oy)).cell;
+      } else if (faces == 0 && others == 0 && shadows > 0 && style.shadow_glyph != glyph::full_block) {
+        cell = shadows >= 2 ? Cell{style.shadow_glyph, static_cast<uint8_t>(style.shadow), 0}
+                            : Cell{' ', 7, 0};
+      }
+    }
+  return (pw + 1) / 2;
+}

@@ -1,0 +1,50 @@
+// The group's block letters: one font of small letters, digits and a few signs, each letter a
+// shape of pixels defined once, and the ways of drawing a word in it as a logo: scaled, with a
+// face that runs through a ramp of colours from its lit side, bright and dark edges, an outline
+// and a drop shadow. Pixels are the half-cell pixels of pixels.h.
+#pragma once
+#include <string_view>
+
+#include "tools/art/canvas.h"
+#include "tools/art/pixels.h"
+
+// A letter's rows from top to bottom, '#' set and '.' empty, all of the same width. Rows 0-1
+// hold ascenders, 2-7 the body of small letters (digits and capitals-like signs use 0-7),
+// 8-9 descenders.
+constexpr int font_rows = 10;
+struct Letter {
+  char32_t character;
+  const char* rows[font_rows];
+};
+struct Font {
+  const Letter* letters;
+  int count;
+  int gap;  // empty font pixels between two letters
+};
+extern const Font block_font;
+
+// A word as a mask, each font pixel scale_x pixels wide and scale_y high (2 x 1 gives letters
+// of one column by half a row per font pixel: 5 rows high). Rows above the word's highest
+// and below its lowest set pixel are dropped, so the mask is as high as the word itself.
+Mask word_mask(const Font& font, std::string_view text, int scale_x, int scale_y);
+
+enum class Light { top, left };
+struct LogoStyle {
+  Ramp face;                   // the face's colours, from the lit side to the far side
+  Light light = Light::top;    // the ramp runs down the letters, or across them
+  bool shaded = true;          // cells inside the face blend between colours with ░ ▒ ▓
+  int highlight = -1;          // colour of the edges that face the light, -1 none
+  int dark_edge = -1;          // colour of the edges turned away from it, -1 none
+  int outline = -1;            // colour of a thin outline, -1 none
+  int outline_dx = 1, outline_dy = 1;  // its width and height in pixels
+  int shadow = -1;             // colour of the drop shadow, -1 none
+  int shadow_dx = 2, shadow_dy = 2;    // where the shadow falls, in pixels (2 = one cell)
+  uint8_t shadow_glyph = glyph::full_block;  // a shade gives a shadow of texture
+};
+
+// Draws a mask as a logo with its top-left pixel at the top-left of cell (column, row);
+// returns the number of columns it covers, shadow included.
+int draw_logo(Canvas& canvas, int column, int row, const Mask& mask, const LogoStyle& style);
+// The columns and rows a mask covers on the canvas.
+int mask_columns(const Mask& mask);
+int mask_rows(const Mask& mask);
