@@ -27,3 +27,13 @@ void set_start_address(uint16_t cells);
 void set_preset_row_scan(uint8_t lines);
 void wait_while_retrace();
 void wait_until_retrace();
+
+// The application form (its record in appform/application_form.h), the file written after a
+// save, and the screens that follow a save.
+extern const ScreenImage image_form;
+extern const ScreenImage image_after_save_0;
+extern const ScreenImage image_after_save_1;
+extern const ScreenImage image_after_save_2;
+void run_application_form();
+void write_application_file();
+void run_after_save();
