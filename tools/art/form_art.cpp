@@ -1,0 +1,110 @@
+// The application form screen: the 23 fields of the form with their labels and empty frames
+// where the form's field table puts them, the title and help rows, and the art in the room
+// that the fields leave (a logo at the right of the personal data, line bands above, between
+// and below the two groups of fields).
+#include <string>
+
+#include "tools/art/canvas.h"
+#include "tools/art/font.h"
+#include "tools/art/form_parts.h"
+#include "tools/art/generators.h"
+
+namespace {
+
+struct FormField {
+  int column, row, width;
+  const char* label;
+  int gap;  // blank cells between label and frame
+};
+
+// In the order of the form's states.
+constexpr FormField fields[] = {
+    {24, 5, 21, "your.handle$", 1},
+    {24, 6, 2, "abbreviation$", 1},
+    {24, 7, 21, "real.name$", 1},
+    {24, 8, 21, "addrezz$", 1},
+    {24, 9, 21, "zippy.and.staty$", 1},
+    {24, 10, 21, "country$", 1},
+    {24, 11, 21, "your.phonenumber$", 1},
+    {10, 12, 2, "your.age", 1},
+    {43, 12, 1, "your.sex.!m%f!", 1},
+    {17, 15, 1, "anzi.artizt$", 1},
+    {17, 16, 1, "coder$", 1},
+    {17, 17, 1, "lit.writer$", 1},
+    {17, 18, 1, "vga.artist$", 1},
+    {17, 19, 1, "diztroside$", 1},
+    {17, 20, 1, "headquarter$", 1},
+    {50, 14, 5, "modemspeed$", 1},
+    // Its label fills the room between the modem speed's frame and its own; the blank goes
+    // after the modem speed's frame.
+    {75, 14, 2, "yearz.of.bbsing", 0},
+    {68, 15, 1, "do.you.have.a.board$!y%n!", 1},
+    {45, 16, 32, "name.of.your.board$", 1},
+    {45, 17, 32, "numba.of.your.board", 1},
+    {45, 18, 32, "board.reference.%1%", 1},
+    {45, 19, 32, "board.reference.%2%", 1},
+    {45, 20, 32, "board.reference.%3%", 1},
+};
+
+const HouseColours label_colours = {7, 8, 12};
+
+// A rule across the row with a small heading in it, as the sections of the form are set off.
+void put_rule(Canvas& canvas, int row, int first, int last, const char* heading) {
+  for (int column = first; column <= last; ++column)
+    put_glyph(canvas, column, row, cp437(U'─'), 8);
+  put_glyph(canvas, first + 3, row, glyph::middle_dot, 4);
+  const int after = put_house_text(canvas, first + 5, row, heading, {12, 4, 14});
+  put_glyph(canvas, after + 1, row, glyph::middle_dot, 4);
+}
+
+// A band of shades that runs from black in from both ends toward a red middle.
+void put_band(Canvas& canvas, int row, const Ramp& ramp) {
+  gradient_across(canvas, 1, row, 40, ramp);
+  Ramp back(ramp.rbegin(), ramp.rend());
+  gradient_across(canvas, 41, row, 40, back);
+}
+
+void write_form(const std::string& root) {
+  Canvas canvas = make_canvas();
+
+  put_band(canvas, 1, {0, 8, 4, 12});
+  for (int column = 1; column <= 80; ++column) put_glyph(canvas, column, 2, cp437(U'═'), 4);
+  put_glyph(canvas, 28, 2, cp437(U'╡'), 4);
+  put_glyph(canvas, 52, 2, cp437(U'╞'), 4);
+  fill(canvas, 29, 2, 23, 1, ' ', 7);
+  put_text_ramp(canvas, 30, 2, ".. applicationform ..", {8, 7, 15}, true);
+
+  put_rule(canvas, 4, 1, 49, ".personal.data.");
+  gradient_down(canvas, 2, 5, 7, {14, 12, 4, 8});
+
+  // The logo beside the personal data, lit from the right.
+  LogoStyle style;
+  style.face = {4, 12, 14, 15};
+  style.light = Light::left;
+  style.shadow = 8;
+  style.shadow_glyph = glyph::light_shade;
+  draw_logo(canvas, 54, 4, word_mask(block_font, "kwz", 2, 2), style);
+
+  put_rule(canvas, 13, 1, 80, ".your.skillz%your.board.");
+  put_glyph(canvas, 68, 13, glyph::middle_dot, 4);
+  put_house_text(canvas, 70, 13, ".gv%kwz.", {7, 8, 12});
+  put_glyph(canvas, 79, 13, glyph::middle_dot, 4);
+  for (const FormField& f : fields)
+    put_field(canvas, f.column, f.row, f.width, f.label, label_colours, f.gap);
+  put_house_text(canvas, 2, 14, "what.do.you.wanna.become$ !x%o!", label_colours);
+  put_house_text(canvas, 23, 15, "x.iz.yep%o.iz.nope", {8, 8, 4});
+
+  put_rule(canvas, 21, 1, 80, ".that.iz.all.");
+  const char* help = ".prezz$ESC$to.abort.or$F1o$to.save.thiz.form.";
+  const int help_column = 41 - text_length(help) / 2;
+  put_house_text(canvas, help_column, 23, help, label_colours);
+  recolour(canvas, help_column + 7, 23, 3, 15);
+  recolour(canvas, help_column + 23, 23, 3, 15);
+  put_band(canvas, 25, {0, 8, 4, 12});
+  write_screen_source(canvas, screen_path(root, "appform", "form"),
+                      "The application form screen.");
+}
+
+const bool registered = register_writer("form", write_form);
+
+}  // namespace

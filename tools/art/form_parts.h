@@ -1,0 +1,28 @@
+// The parts that the form screens share: house-style small text (letters, the dots that stand
+// for spaces and the signs between them each in a colour of their own) and the empty field
+// frames that the field editor expects to find on the screen, with their labels.
+#pragma once
+#include <string_view>
+
+#include "tools/art/canvas.h"
+
+struct HouseColours {
+  int letters;  // letters and digits
+  int dots;     // "." and ":"
+  int signs;    // "$", "%", "!", "-" and every other sign
+};
+
+// Writes house-style text from (column, row); returns the column after it.
+int put_house_text(Canvas& canvas, int column, int row, std::string_view text,
+                   const HouseColours& colours);
+// The same text ending at column `last`.
+void put_house_text_ending(Canvas& canvas, int last, int row, std::string_view text,
+                           const HouseColours& colours);
+
+// The frame that the field editor draws around an empty field: ".:", one "." per input
+// cell, ":.", red on black, from `column` to `column` + `width` + 3.
+constexpr int field_frame_colour = 4;
+void put_field_frame(Canvas& canvas, int column, int row, int width);
+// A field: its label right before the frame (`gap` blank cells between) and the frame.
+void put_field(Canvas& canvas, int column, int row, int width, std::string_view label,
+               const HouseColours& colours, int gap = 1);
