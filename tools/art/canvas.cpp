@@ -113,6 +113,25 @@ void fill(Canvas& canvas, int column, int row, int width, int height, uint8_t gl
     for (int c = column; c < column + width; ++c) put_glyph(canvas, c, r, glyph, fg, bg);
 }
 
+void sprinkle(Canvas& canvas, int column, int row, int width, int height, int per_mille,
+              std::string_view glyphs_utf8, const std::vector<int>& colours, uint32_t seed) {
+  const std::vector<uint8_t> glyphs = cp437_text(glyphs_utf8);
+  uint32_t state = seed;
+  auto next = [&state](uint32_t n) {
+    state = state * 1103515245u + 12345u;  // the C library's old generator: enough for texture
+    return (state >> 16) % n;
+  };
+  for (int r = row; r < row + height; ++r)
+    for (int c = column; c < column + width; ++c) {
+      const uint32_t roll = next(1000);
+      const uint8_t g = glyphs[next(static_cast<uint32_t>(glyphs.size()))];
+      const int colour = colours[next(static_cast<uint32_t>(colours.size()))];
+      Cell& cell = cell_at(canvas, c, r);
+      if (roll < static_cast<uint32_t>(per_mille) && cell.glyph == ' ' && cell.bg == 0)
+        put_glyph(canvas, c, r, g, colour);
+    }
+}
+
 namespace {
 
 // The line glyphs of the code page by their arms: left, right, up, down; 0 none, 1 single,

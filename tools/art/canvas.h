@@ -62,6 +62,11 @@ void recolour(Canvas& canvas, int column, int row, int width, int fg, int bg = -
 void fill(Canvas& canvas, int column, int row, int width, int height, uint8_t glyph, int fg,
           int bg = 0);
 
+// Scatters glyphs over the blank cells of a region, per_mille of them on average, each glyph
+// and colour picked from the lists; the seed makes every run scatter the same way.
+void sprinkle(Canvas& canvas, int column, int row, int width, int height, int per_mille,
+              std::string_view glyphs_utf8, const std::vector<int>& colours, uint32_t seed);
+
 // Line drawing. Frames join their corners; lines that meet a frame's edge are joined to it by
 // connect_line, which picks the tee or cross glyph that the meeting lines need.
 enum class Lines { single, double_both, double_horizontal, double_vertical };

@@ -154,12 +154,20 @@ int draw_logo(Canvas& canvas, int column, int row, const Mask& mask, const LogoS
     for (int x = 0; x < pw; ++x) {
       if (in_mask(x, y)) {
         Role r = Role::face;
-        // Which edges face the light depends on where it comes from; the top is lit in both
-        // cases, and the left only when the light comes from the left.
-        const bool lit = !in_mask(x, y - 1) || (style.light == Light::left && !in_mask(x - 1, y));
-        const bool away = !in_mask(x, y + 1) || !in_mask(x + 1, y);
-        if (style.highlight >= 0 && lit) r = Role::lit_edge;
-        else if (style.dark_edge >= 0 && away) r = Role::dark_edge;
+        // The edges that face the light, and those turned away from it: the one side the light
+        // comes from, and the top whenever it comes from the left or the right.
+        const bool open_top = !in_mask(x, y - 1), open_bottom = !in_mask(x, y + 1);
+        const bool open_left = !in_mask(x - 1, y), open_right = !in_mask(x + 1, y);
+        bool lit = false, away = false;
+        switch (style.light) {
+          case Light::top: lit = open_top; away = open_bottom || open_right; break;
+          case Light::left: lit = open_top || open_left; away = open_bottom || open_right; break;
+          case Light::bottom: lit = open_bottom; away = open_top || open_right; break;
+          case Light::right: lit = open_top || open_right; away = open_bottom || open_left; break;
+        }
+        const bool bevel = style.edge_shift > 0;
+        if ((style.highlight >= 0 || bevel) && lit) r = Role::lit_edge;
+        else if ((style.dark_edge >= 0 || bevel) && away) r = Role::dark_edge;
         role(x, y) = r;
         continue;
       }
@@ -175,19 +183,31 @@ int draw_logo(Canvas& canvas, int column, int row, const Mask& mask, const LogoS
 
   // Position along the face's ramp, 0 at the lit side.
   auto face_t = [&](double x, double y) {
-    return style.light == Light::top ? y / std::max(mask.height, 1)
-                                     : x / std::max(mask.width, 1);
+    const double down = y / std::max(mask.height, 1), across = x / std::max(mask.width, 1);
+    switch (style.light) {
+      case Light::top: return down;
+      case Light::left: return across;
+      case Light::bottom: return 1 - down;
+      case Light::right: return 1 - across;
+    }
+    return down;
+  };
+  // The face's colour at a pixel, its ramp moved by shift toward the far side.
+  auto face_colour = [&](int x, int y, double shift) {
+    return ramp_at(style.face, face_t(x - ox + 0.5, y - oy + 0.5) + shift).main_colour;
   };
   Pixels pixels = make_pixels(pw, ph);
   for (int y = 0; y < ph; ++y)
     for (int x = 0; x < pw; ++x) {
       switch (role(x, y)) {
         case Role::none: break;
-        case Role::face:
-          pixels.set(x, y, ramp_at(style.face, face_t(x - ox + 0.5, y - oy + 0.5)).main_colour);
+        case Role::face: pixels.set(x, y, face_colour(x, y, 0)); break;
+        case Role::lit_edge:
+          pixels.set(x, y, style.highlight >= 0 ? style.highlight : face_colour(x, y, -style.edge_shift));
           break;
-        case Role::lit_edge: pixels.set(x, y, style.highlight); break;
-        case Role::dark_edge: pixels.set(x, y, style.dark_edge); break;
+        case Role::dark_edge:
+          pixels.set(x, y, style.dark_edge >= 0 ? style.dark_edge : face_colour(x, y, style.edge_shift));
+          break;
         case Role::outline: pixels.set(x, y, style.outline); break;
         case Role::shadow: pixels.set(x, y, style.shadow); break;
       }

@@ -28,13 +28,16 @@ extern const Font block_font;
 // and below its lowest set pixel are dropped, so the mask is as high as the word itself.
 Mask word_mask(const Font& font, std::string_view text, int scale_x, int scale_y);
 
-enum class Light { top, left };
+enum class Light { top, left, bottom, right };
 struct LogoStyle {
   Ramp face;                   // the face's colours, from the lit side to the far side
-  Light light = Light::top;    // the ramp runs down the letters, or across them
+  Light light = Light::top;    // the side the ramp starts from
   bool shaded = true;          // cells inside the face blend between colours with ░ ▒ ▓
   int highlight = -1;          // colour of the edges that face the light, -1 none
   int dark_edge = -1;          // colour of the edges turned away from it, -1 none
+  // Without fixed edge colours, edges can instead take the face's ramp moved this far toward
+  // the light (lit edges) and away from it (dark edges): a bevel in the face's own colours.
+  double edge_shift = 0;
   int outline = -1;            // colour of a thin outline, -1 none
   int outline_dx = 1, outline_dy = 1;  // its width and height in pixels
   int shadow = -1;             // colour of the drop shadow, -1 none

@@ -30,6 +30,13 @@ Mask slanted(const Mask& mask, int rows_per_pixel) {
   return out;
 }
 
+Mask flipped(const Mask& mask) {
+  Mask out = make_mask(mask.width, mask.height);
+  for (int y = 0; y < mask.height; ++y)
+    for (int x = 0; x < mask.width; ++x) out.set(x, mask.height - 1 - y, mask.at(x, y));
+  return out;
+}
+
 Mask ring(const Mask& mask, int dx, int dy) {
   Mask out = make_mask(mask.width, mask.height);
   for (int y = 0; y < mask.height; ++y)

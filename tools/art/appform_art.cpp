@@ -1,0 +1,225 @@
+// appform's art: the three title screens, the exit screen and the three after-save screens.
+// They share a frame around the menu, a title line and the artists' tags, and each shows the
+// group's logo drawn anew from the block font: lit from another side, in another ramp, at
+// another size. The texts the program writes over them (the menu) and the cells it animates
+// (the key prompt) are left as the program expects to find them.
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <initializer_list>
+#include <string>
+
+#include "tools/art/canvas.h"
+#include "tools/art/font.h"
+#include "tools/art/generators.h"
+
+namespace {
+
+const char* const title_text = "kwz!zedizevazudovudedoze v1.2";
+
+// The menu rows as the program writes them at column 4: item 1 highlighted.
+const char* const menu_texts[3] = {
+    " .artist%applicationform.                                         .apply. ",
+    " .some%interesting%crap%about%a%zumbletrovskaquinoperlatz.         .crap. ",
+    " .exit%tha%kwz!zedizevazudovudedoze.                               .exit. ",
+};
+
+void put_menu(Canvas& c) {
+  for (int i = 0; i < 3; ++i) put_text(c, 4, 22 + i, menu_texts[i], i == 0 ? 11 : 3);
+}
+
+// The artist's tag beside the group's: "tz!kwz" style, small letters.
+int put_tag(Canvas& c, int column, int row, const char* initials, int initials_colour,
+            int group_colour) {
+  int at = put_text(c, column, row, initials, initials_colour);
+  at = put_text(c, at, row, "!", 8);
+  return put_text(c, at, row, "kwz", group_colour);
+}
+
+// The frame around the menu: rows 21 to 25, its sides in columns 2 and 79, so that the menu's
+// columns 4 to 77 stay free.
+void menu_frame(Canvas& c, Lines lines, int colour, int corner_colour) {
+  frame(c, 2, 21, 78, 5, lines, colour);
+  for (int column : {2, 79})
+    for (int row : {21, 25}) recolour(c, column, row, 1, corner_colour);
+}
+
+// The title between two ramps that fade in from the screen's edges.
+void title_between_ramps(Canvas& c, int row, const Ramp& ramp, const Ramp& text_ramp) {
+  const int width = text_length(title_text);
+  const int column = 1 + (80 - width) / 2;
+  Ramp reversed(ramp.rbegin(), ramp.rend());
+  gradient_across(c, 1, row, column - 2, ramp);
+  gradient_across(c, column + width + 1, row, 80 - (column + width), reversed);
+  put_text_ramp(c, column, row, title_text, text_ramp, true);
+}
+
+void write_title_0(const std::string& root) {
+  Canvas c = make_canvas();
+  title_between_ramps(c, 2, {0, 1, 9, 3, 11}, {3, 11, 15});
+
+  // The logo on ice: lit from above, bevelled in its own colours, a shadow of light shade, and
+  // its reflection fading into the dark below it.
+  LogoStyle style;
+  style.face = {15, 11, 3, 9, 1};
+  style.edge_shift = 0.3;
+  style.shadow = 8;
+  style.shadow_glyph = glyph::light_shade;
+  const Mask logo = word_mask(block_font, "kwz", 4, 2);
+  const int logo_column = 1 + (80 - mask_columns(logo)) / 2;
+  draw_logo(c, logo_column, 5, logo, style);
+  LogoStyle mirror;
+  mirror.face = {9, 1, 0};
+  draw_logo(c, logo_column, 15, flipped(word_mask(block_font, "kwz", 4, 1)), mirror);
+  horizontal_line(c, logo_column - 6, 14, mask_columns(logo) + 12, false, 1);
+  gradient_across(c, logo_column - 12, 14, 6, {0, 1});
+  gradient_across(c, logo_column + mask_columns(logo) + 6, 14, 6, {1, 0});
+
+  sprinkle(c, 1, 3, 80, 17, 22, "·∙.·", {1, 9, 8, 3}, 7);
+  sprinkle(c, 1, 3, 80, 17, 3, "*", {9, 11}, 3);
+  put_tag(c, logo_column + mask_columns(logo) + 2, 12, "tz", 7, 11);
+  put_centred(c, 19, ".ansi.%.ascii.%.vga.%.tunes.%.since.ninety.four.", 3);
+  recolour(c, 1 + (80 - 49) / 2, 19, 49, 3);
+  menu_frame(c, Lines::single, 1, 9);
+  put_menu(c);
+  write_screen_source(c, screen_path(root, "appform", "title_0"), "appform title screen 0: the ice logo");
+}
+
+// A run of single horizontal lines, as text.
+std::string line_of(int width) {
+  std::string line;
+  for (int i = 0; i < width; ++i) line += "─";
+  return line;
+}
+
+// Flames across the screen's width, rows top_row to top_row + rows - 1: each column of pixels
+// burns to its own height, white-yellow at the root, red above, dark red at the tips.
+void draw_flames(Canvas& c, int top_row, int rows) {
+  Pixels fire = make_pixels(160, rows * 2);
+  for (int x = 0; x < 160; ++x) {
+    const double wave = std::sin(x * 0.21) * 2.2 + std::sin(x * 0.57 + 1.3) * 1.6 + std::sin(x * 1.7) * 0.8;
+    const int height = std::clamp(static_cast<int>(std::lround(rows * 1.1 + wave)), 1, rows * 2);
+    for (int i = 0; i < height; ++i) {
+      const double up = static_cast<double>(i) / height;
+      const int colour = up < 0.25 ? 14 : up < 0.6 ? 12 : 4;
+      fire.set(x, rows * 2 - 1 - i, colour);
+    }
+  }
+  draw_pixels(c, 1, top_row, fire);
+}
+
+void write_title_1(const std::string& root) {
+  Canvas c = make_canvas();
+  // The title burns in from the left; a line runs on to the edge.
+  put_text_ramp(c, 1, 1, line_of(4), {8, 4, 12}, false);
+  const int after = put_text_ramp(c, 6, 1, title_text, {12, 14, 15}, false);
+  put_text_ramp(c, after + 1, 1, line_of(81 - after - 1), {12, 4, 8}, false);
+
+  // The logo in flames: leaning forward, lit from below by the fire, a thick dark red outline
+  // and a shadow of medium shade thrown down and to the right.
+  LogoStyle style;
+  style.face = {15, 14, 12};
+  style.light = Light::bottom;
+  style.outline = 4;
+  style.shadow = 8;
+  style.shadow_dx = 4;
+  style.shadow_dy = 2;
+  style.shadow_glyph = glyph::medium_shade;
+  const Mask logo = slanted(word_mask(block_font, "kwz", 4, 3), 3);
+  const int logo_column = 1 + (80 - mask_columns(logo) - 4) / 2;
+  draw_logo(c, logo_column, 4, logo, style);
+
+  // Embers rising from the fire below the logo, thinning out as they climb.
+  for (int band = 0; band < 4; ++band)
+    sprinkle(c, 1, 3 + band * 4, 80, 4, 8 + band * 10, "∙·.°", {4, 12, 14, 6}, 11 + band);
+  draw_flames(c, 17, 4);
+  put_tag(c, 71, 3, "mk", 14, 12);
+  menu_frame(c, Lines::double_horizontal, 4, 12);
+  put_menu(c);
+  write_screen_source(c, screen_path(root, "appform", "title_1"), "appform title screen 1: the fire logo");
+}
+
+void write_title_2(const std::string& root) {
+  Canvas c = make_canvas();
+  // A double frame round the whole screen, the title set into its top edge and the menu
+  // divided off at the bottom.
+  frame(c, 2, 1, 78, 25, Lines::double_both, 5);
+  horizontal_line(c, 3, 21, 76, true, 5);
+  connect_line(c, 2, 21, 5);
+  connect_line(c, 79, 21, 5);
+  const int width = text_length(title_text);
+  const int column = 1 + (80 - width) / 2;
+  put_text(c, column - 2, 1, "╡ ", 5);
+  put_text_ramp(c, column, 1, title_text, {7, 15}, true);
+  put_text(c, column + width, 1, " ╞", 5);
+
+  // The logo in chrome: grey shades lit from above, a purple outline and a blue shadow.
+  LogoStyle style;
+  style.face = {15, 7, 8};
+  style.outline = 5;
+  style.shadow = 1;
+  const Mask logo = word_mask(block_font, "kwz", 5, 2);
+  const int logo_column = 1 + (80 - mask_columns(logo)) / 2;
+  draw_logo(c, logo_column, 4, logo, style);
+
+  // Chrome bars beside the tag line.
+  put_centred(c, 16, ".members.%.wanted.", 13);
+  put_text_ramp(c, 4, 16, line_of(26), {8, 7, 15}, false);
+  put_text_ramp(c, 51, 16, line_of(26), {15, 7, 8}, false);
+  put_centred(c, 18, "ansi%artists%.%coders%.%writers%.%vga%artists", 5);
+  put_tag(c, 67, 19, "rb", 13, 7);
+  put_menu(c);
+  write_screen_source(c, screen_path(root, "appform", "title_2"), "appform title screen 2: the chrome logo");
+}
+
+// A line of text made of parts in their own colours, centred on its row.
+struct Part {
+  const char* text;
+  int colour;
+};
+void put_parts_centred(Canvas& c, int row, std::initializer_list<Part> parts) {
+  int width = 0;
+  for (const Part& p : parts) width += text_length(p.text);
+  int column = 1 + (80 - width) / 2;
+  for (const Part& p : parts) column = put_text(c, column, row, p.text, p.colour);
+}
+
+void write_exit(const std::string& root) {
+  Canvas c = make_canvas();
+  put_text_ramp(c, 1, 2, line_of(80), {0, 2, 10, 15, 10, 2, 0}, false);
+  put_parts_centred(c, 2, {{" .thanx%for%using%the%", 2}, {title_text, 10}, {". ", 2}});
+
+  // The logo in green, lit from the left and bevelled, on a shadow of light shade.
+  LogoStyle style;
+  style.face = {15, 10, 2};
+  style.light = Light::left;
+  style.edge_shift = 0.25;
+  style.outline = 2;
+  style.shadow = 8;
+  style.shadow_dx = 4;
+  style.shadow_glyph = glyph::light_shade;
+  const Mask logo = slanted(word_mask(block_font, "kwz", 4, 2), 4);
+  const int logo_column = 1 + (80 - mask_columns(logo)) / 2;
+  draw_logo(c, logo_column, 5, logo, style);
+  put_tag(c, logo_column + mask_columns(logo) + 3, 13, "tz", 7, 10);
+
+  sprinkle(c, 1, 3, 80, 14, 18, "·∙.", {2, 8, 10}, 5);
+  put_centred(c, 17, ".ansi.%.ascii.%.vga.%.tunes.%.coding.", 2);
+  put_centred(c, 18, ".join%the%crew.%.call%our%boards.%.spread%the%word.", 8);
+  put_text_ramp(c, 1, 20, line_of(80), {0, 8, 2, 10, 2, 8, 0}, false);
+
+  // The credits.
+  put_parts_centred(c, 22, {{".code%by%", 8}, {"grelkin%vexlor", 15}, {".%%.art%by%", 8},
+                            {"tz%mk%rb", 10}, {".%%.tunes%by%", 8}, {"tha%crew", 10}, {".", 8}});
+  put_parts_centred(c, 23, {{".", 2}, {"kwz", 10}, {"%sayz%bye.%%see%ya%on%tha%boards!", 2}});
+  write_screen_source(c, screen_path(root, "appform", "exit"), "appform exit screen");
+}
+
+const bool registered = register_writer("appform", [](const std::string& root) {
+  write_title_0(root);
+  write_title_1(root);
+  write_title_2(root);
+  write_exit(root);
+});
+
+}  // namespace
