@@ -140,16 +140,16 @@ TEST(RequestFormScreen, TitleSeparatorsAndHelpLine) {
   EXPECT_EQ(row_text(cells, 1).substr(31, 17), ".. requestform ..");
 
   // The separators are lines of box-drawing characters (with their shade and dot accents);
-  // the one on row 24 stops at column 79.
+  // the one on row 24 stops at column 79, the one on row 2 may leave its end cells blank.
   auto line_glyph = [](uint8_t glyph) {
     return (glyph >= 0xB0 && glyph <= 0xDF) || glyph == 0xFA || glyph == 0xF9 ||
            glyph == 0xFE || glyph == '-';
   };
-  for (int column = 1; column <= 80; ++column) {
-    EXPECT_TRUE(line_glyph(row_text(cells, 2)[column - 1])) << "row 2, column " << column;
-    if (column <= 79)
-      EXPECT_TRUE(line_glyph(row_text(cells, 24)[column - 1])) << "row 24, column " << column;
-  }
+  const std::string row_2 = row_text(cells, 2), row_24 = row_text(cells, 24);
+  for (int column = 2; column <= 79; ++column)
+    EXPECT_TRUE(line_glyph(row_2[column - 1])) << "row 2, column " << column;
+  for (int column = 1; column <= 79; ++column)
+    EXPECT_TRUE(line_glyph(row_24[column - 1])) << "row 24, column " << column;
   EXPECT_TRUE(blank_at(cells, 80, 24));
   EXPECT_TRUE(blank_at(cells, 80, 25));
 

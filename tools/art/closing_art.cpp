@@ -1,0 +1,164 @@
+// The three closing art screens of the request generator: each a heading in block letters, a
+// short poem and the group's signature, set off by frames and shades. The program leaves the
+// cursor on row 21, where the shell's prompt then appears, so rows 21 to 25 stay empty.
+#include <string>
+#include <vector>
+
+#include "tools/art/canvas.h"
+#include "tools/art/font.h"
+#include "tools/art/form_parts.h"
+#include "tools/art/generators.h"
+
+namespace {
+
+using Poem = std::vector<const char*>;
+
+const Poem modem_poem = {
+    "at three in the morning the modem still sings,",
+    "a screech and a whistle of handshaking things;",
+    "the sysop is snoring, the phone bill is high,",
+    "and mom wants to know what the beeping is. why?",
+    "i upload my ansi at fourteen-four baud,",
+    "each block and each shade a small gift to the board;",
+    "the ratio climbs and the userlist grows,",
+    "and where all those bytes go, the sysop knows.",
+    "so here's to the redial, the busy tone's beat,",
+    "to dialing forever till two carriers meet,",
+    "to nodes in the night and the zmodem embrace:",
+    "we talk every day and we've not seen a face.",
+};
+
+const Poem colour_poem = {
+    "a cursor, sixteen colours and black,",
+    "eighty columns and no undo to go back;",
+    "a half block, a shade, a half block again,",
+    "i scribble all night like a scribe with no pen.",
+    "the logo is lit from the left, as it should,",
+    "the shadow falls right, as shadows would;",
+    "my fingers are sore from alt-one-seven-eight,",
+    "the pack is out friday, the art cannot wait.",
+    "and when it is done and the colours are right,",
+    "i save it and zip it at half past the night,",
+    "then send it and sleep through the whole day;",
+    "by sunday it's ripped. that's flattery, hey.",
+};
+
+const Poem coder_poem = {
+    "the coder wakes up when the others retire,",
+    "cold pizza, black coffee, a head full of fire;",
+    "he pokes at the ports and he talks to the chip,",
+    "a segment, an offset, a far call, a trip.",
+    "he waits for the retrace, the palette goes black,",
+    "the scroller runs down and it bounces right back;",
+    "the fm chip hums a tune in the dark,",
+    "a bass with feedback, a hi-hat's spark.",
+    "at dawn it compiles with a warning or two,",
+    "he ships it regardless, as real coders do;",
+    "so fill in the form, hit the key that says save,",
+    "and upload the file: that's all that we crave.",
+};
+
+// Writes the poem's lines from (column, row) down, each line in the colour of its place on
+// the ramp of text colours, so that the poem fades as it is read.
+void put_poem(Canvas& canvas, int column, int row, const Poem& poem,
+              const std::vector<int>& colours) {
+  for (size_t i = 0; i < poem.size(); ++i)
+    put_text(canvas, column, row + static_cast<int>(i), poem[i],
+             colours[i * colours.size() / poem.size()]);
+}
+
+// A heading in block letters, centred on the row.
+void put_block_heading(Canvas& canvas, int row, const char* word, const LogoStyle& style,
+                       int scale_y = 1) {
+  const Mask mask = word_mask(block_font, word, 2, scale_y);
+  draw_logo(canvas, 41 - mask_columns(mask) / 2, row, mask, style);
+}
+
+// A title set into the top edge of a frame: "╡ title ╞".
+void put_frame_title(Canvas& canvas, int column, int row, const char* title, int line_fg,
+                     const HouseColours& colours) {
+  put_glyph(canvas, column, row, cp437(U'╡'), line_fg);
+  put_glyph(canvas, column + 1, row, ' ', 7);
+  const int after = put_house_text(canvas, column + 2, row, title, colours);
+  put_glyph(canvas, after, row, ' ', 7);
+  put_glyph(canvas, after + 1, row, cp437(U'╞'), line_fg);
+}
+
+void write_modem_screen(Canvas& canvas) {
+  LogoStyle style;
+  style.face = {9, 11, 15};
+  style.light = Light::left;
+  style.shadow = 8;
+  style.shadow_glyph = glyph::light_shade;
+  put_block_heading(canvas, 2, "no carrier", style);
+
+  frame(canvas, 11, 7, 60, 14, Lines::double_horizontal, 9);
+  put_frame_title(canvas, 15, 7, ".carrier.detect.", 9, {11, 3, 15});
+  gradient_down(canvas, 9, 8, 12, {11, 9, 1, 0});
+  gradient_down(canvas, 72, 8, 12, {0, 1, 9, 11});
+  put_poem(canvas, 15, 8, modem_poem, {15, 11, 11, 3});
+  put_frame_title(canvas, 54, 20, "-gv/kwz", 9, {11, 3, 9});
+}
+
+void write_colour_screen(Canvas& canvas) {
+  LogoStyle style;
+  style.face = {4, 12, 14, 15};
+  style.light = Light::left;
+  style.shadow = 8;
+  style.shadow_glyph = glyph::light_shade;
+  draw_logo(canvas, 2, 2, word_mask(block_font, "ansi", 2, 2), style);
+
+  // The sixteen colours the poem is about, as a swatch under the heading.
+  for (int c = 0; c < 16; ++c) {
+    const int column = 3 + (c % 8) * 3, row = 12 + c / 8;
+    put_glyph(canvas, column, row, glyph::full_block, c == 0 ? 8 : c);
+    put_glyph(canvas, column + 1, row, glyph::full_block, c == 0 ? 8 : c);
+  }
+  put_house_text(canvas, 5, 15, ".sixteen.colourz.", {12, 4, 14});
+  put_house_text(canvas, 5, 16, ".and.black.", {8, 8, 8});
+
+  frame(canvas, 28, 2, 53, 16, Lines::single, 4);
+  put_frame_title(canvas, 31, 2, ".alt.one.seven.eight.", 4, {12, 4, 14});
+  put_poem(canvas, 31, 4, colour_poem, {15, 14, 12, 12, 4});
+  put_frame_title(canvas, 66, 17, "-gv/kwz", 4, {12, 4, 14});
+  gradient_across(canvas, 28, 19, 53, {0, 4, 12, 14, 15});
+}
+
+void write_coder_screen(Canvas& canvas) {
+  gradient_across(canvas, 1, 1, 80, {0, 8, 7, 15});
+  LogoStyle style;
+  style.face = {7, 15};
+  style.light = Light::left;
+  style.outline = 4;
+  put_block_heading(canvas, 3, "nite coder", style);
+
+  for (int row = 9; row <= 20; ++row) put_glyph(canvas, 2, row, glyph::right_half, 4);
+  gradient_down(canvas, 3, 9, 12, {15, 7, 8, 0});
+  put_poem(canvas, 5, 9, coder_poem, {15, 7, 7, 8});
+
+  // What he was typing at four in the morning: the wait for the vertical retrace.
+  frame(canvas, 57, 10, 22, 9, Lines::single, 8);
+  put_frame_title(canvas, 59, 10, ".retrace.", 8, {7, 8, 4});
+  put_text(canvas, 59, 12, "    mov dx,3dah", 7);
+  put_text(canvas, 59, 13, "@w: in al,dx", 7);
+  put_text(canvas, 59, 14, "    test al,8", 7);
+  put_text(canvas, 59, 15, "    jz @w", 7);
+  put_text(canvas, 59, 16, "    ; zzzz...", 8);
+  put_house_text(canvas, 68, 20, "-gv/kwz", {15, 7, 4});
+}
+
+void write_closing_screens(const std::string& root) {
+  void (*const screens[])(Canvas&) = {write_modem_screen, write_colour_screen,
+                                      write_coder_screen};
+  for (int n = 0; n < 3; ++n) {
+    Canvas canvas = make_canvas();
+    screens[n](canvas);
+    const std::string stem = "closing_" + std::to_string(n);
+    write_screen_source(canvas, screen_path(root, "reqform", stem.c_str()),
+                        "Closing art screen " + std::to_string(n) + ".");
+  }
+}
+
+const bool registered = register_writer("closing", write_closing_screens);
+
+}  // namespace
