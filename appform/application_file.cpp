@@ -3,6 +3,7 @@
 // the size of the text. Empty answers that the file must not show empty get their defaults in
 // place. Every file operation but the first creation stops the program when it fails, each at
 // its own location, so a report of the failure names the line that met it.
+#include "appform/application_file.h"
 #include "appform/application_form.h"
 #include "appform/appform.h"
 #include "console/console.h"
@@ -124,7 +125,14 @@ void append_blanks(FileLine& line, int count) {
   for (int i = 0; i < count; ++i) line_append(line, uint8_t{' '});
 }
 
-void write_metadata_tail(int32_t text_size) {
+void default_if_empty(KString& answer, const char* value) {
+  if (answer.length == 0) answer = kstr(value);
+}
+
+}  // namespace
+
+void append_metadata_tail() {
+  const int32_t text_size = text_file_size(size_open_at, size_read_at, size_close_at);
   uint16_t year, month, day, day_of_week;
   get_date(&year, &month, &day, &day_of_week);
   const char* day_prefix = day < 10 ? "0" : "";
@@ -153,12 +161,6 @@ void write_metadata_tail(int32_t text_size) {
   close_text_file(tail_close_at);
 }
 
-void default_if_empty(KString& answer, const char* value) {
-  if (answer.length == 0) answer = kstr(value);
-}
-
-}  // namespace
-
 void write_application_file() {
   default_if_empty(application_answers.abbreviation, "XX");
   create_application_file();
@@ -179,7 +181,5 @@ void write_application_file() {
   write_trailer_line(".thiz.file.was.made.by.the.zedizevazudovudedoze.1.2.done.by.grelkin.vexlor.",
                      line_at(35));
   close_text_file(text_close_at);
-
-  const int32_t text_size = text_file_size(size_open_at, size_read_at, size_close_at);
-  write_metadata_tail(text_size);
+  append_metadata_tail();
 }

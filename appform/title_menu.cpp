@@ -87,7 +87,15 @@ void run_title_menu() {
       move_highlight(down_moves);
     } else if (key == 13) {
       switch (menu_item) {
-        case 1: break;
+        case 1:
+          fade_out();
+          show_screen(image_form);
+          fade_to(saved_palette, 1);
+          run_application_form();
+          fade_out();
+          show_random_title();
+          fade_to(saved_palette, 1);
+          break;
         case 2:
           fade_out();
           show_info_page();

@@ -22,13 +22,7 @@ void check(int error, CodeLocation at) {
 
 // A handle left open by a run that a run-time error ended is let go before the next creation,
 // as the run-time library closes a file variable that is created again.
-void let_go_of_open_file() {
-  if (text_file.host.descriptor >= 0) {
-    HostFile stale = text_file.host;
-    text_file.host = HostFile{};
-    host_file_close(&stale);
-  }
-}
+void let_go_of_open_file() { host_file_release(&text_file.host); }
 
 }  // namespace
 
@@ -74,7 +68,7 @@ void append_text_file(CodeLocation at) {
 }
 
 int32_t text_file_size(CodeLocation open_at, CodeLocation size_at, CodeLocation close_at) {
-  if (byte_file.descriptor >= 0) host_file_close(&byte_file);  // left open by a stop
+  host_file_release(&byte_file);  // left open by a stop
   check(host_file_open_read(&byte_file, text_file.name.chars, text_file.name.length), open_at);
   int32_t size = 0;
   check(host_file_size(&byte_file, &size), size_at);

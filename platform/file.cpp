@@ -133,6 +133,11 @@ int host_file_close(HostFile* file) {
   return dos_error_of(close_errno);
 }
 
+void host_file_release(HostFile* file) {
+  if (file->descriptor >= 0) ::close(file->descriptor);
+  file->descriptor = -1;
+}
+
 void file_fault_at(int operation, int host_errno) {
   if (fault_count < fault_capacity) faults[fault_count++] = Fault{operations_done + operation, host_errno};
 }

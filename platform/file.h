@@ -31,6 +31,9 @@ int host_file_open_append(HostFile* file, const uint8_t* name, int length);
 int host_file_write(HostFile* file, const uint8_t* bytes, size_t count);
 int host_file_size(HostFile* file, int32_t* size);
 int host_file_close(HostFile* file);
+// Lets go of a file that a stopped run left open: not an operation of the program, so it is
+// neither counted nor reported.
+void host_file_release(HostFile* file);
 
 // The run-time error number of a host error (an errno value).
 int dos_error_of(int host_errno);
