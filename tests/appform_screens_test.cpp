@@ -1,6 +1,7 @@
 // The fixed cells of appform's art screens: the menu rows of the title screens as the menu
 // rewrites them, the title and version at the top, the exit screen's credits and the blank
-// rows under them. The art around them is free and not looked at here.
+// rows under them, the saved file's name on the after-save screens and the cells left to the
+// key prompt. The art around them is free and not looked at here.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -12,6 +13,9 @@ extern const ScreenImage image_title_0;
 extern const ScreenImage image_title_1;
 extern const ScreenImage image_title_2;
 extern const ScreenImage image_exit;
+extern const ScreenImage image_after_save_0;
+extern const ScreenImage image_after_save_1;
+extern const ScreenImage image_after_save_2;
 
 namespace {
 
@@ -89,6 +93,25 @@ TEST(ExitScreen, HasCreditsOnRows22And23AndNothingBelow) {
   for (int row = 24; row <= 25; ++row)
     for (int column = 1; column <= 80; ++column)
       EXPECT_TRUE(blank_at(image_exit, column, row)) << "column " << column << ", row " << row;
+}
+
+TEST(AfterSaveScreens, NameTheFileAndLeaveThePromptCellsBlank) {
+  for (const ScreenImage* image : {&image_after_save_0, &image_after_save_1, &image_after_save_2}) {
+    SCOPED_TRACE(image->name);
+    int shown = 0;
+    for (int row = 1; row <= 25; ++row) {
+      const size_t at = text_at(*image, row, 1, 80).find("XX-APPLY.KWZ");
+      if (at == std::string::npos) continue;
+      bool visible = true;
+      for (int column = static_cast<int>(at) + 1; column <= static_cast<int>(at) + 12; ++column)
+        visible = visible && visible_at(*image, column, row);
+      shown += visible;
+    }
+    EXPECT_GE(shown, 1) << "no readable XX-APPLY.KWZ";
+    // "Crash a key" is animated over these cells; whatever is there would show between frames.
+    for (int column = 69; column <= 79; ++column)
+      EXPECT_TRUE(blank_at(*image, column, 24)) << "column " << column << ", row 24";
+  }
 }
 
 }  // namespace

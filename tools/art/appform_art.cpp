@@ -98,7 +98,8 @@ void draw_flames(Canvas& c, int top_row, int rows) {
   Pixels fire = make_pixels(160, rows * 2);
   for (int x = 0; x < 160; ++x) {
     const double wave = std::sin(x * 0.21) * 2.2 + std::sin(x * 0.57 + 1.3) * 1.6 + std::sin(x * 1.7) * 0.8;
-    const int height = std::clamp(static_cast<int>(std::lround(rows * 1.1 + wave)), 1, rows * 2);
+    const int height =
+        std::clamp(static_cast<int>(std::lround(rows * 1.1 + wave * rows / 4.0)), 1, rows * 2);
     for (int i = 0; i < height; ++i) {
       const double up = static_cast<double>(i) / height;
       const int colour = up < 0.25 ? 14 : up < 0.6 ? 12 : 4;
@@ -215,11 +216,113 @@ void write_exit(const std::string& root) {
   write_screen_source(c, screen_path(root, "appform", "exit"), "appform exit screen");
 }
 
+// The after-save screens leave columns 69 to 79 of row 24 to the key prompt; a line leads the
+// eye there from the left.
+void lead_to_prompt(Canvas& c, const Ramp& ramp, int colour) {
+  put_text_ramp(c, 1, 24, line_of(66), ramp, false);
+  put_text(c, 67, 24, "»", colour);
+}
+
+void write_after_save_0(const std::string& root) {
+  Canvas c = make_canvas();
+  LogoStyle style;
+  style.face = {15, 11, 3, 9, 1};
+  style.edge_shift = 0.3;
+  style.shadow = 8;
+  style.shadow_glyph = glyph::light_shade;
+  const Mask logo = word_mask(block_font, "saved!", 3, 2);
+  draw_logo(c, 1 + (80 - mask_columns(logo)) / 2, 2, logo, style);
+  sprinkle(c, 1, 1, 80, 10, 20, "·∙.", {1, 9, 8}, 21);
+
+  frame(c, 4, 12, 73, 10, Lines::single, 9);
+  for (int column : {4, 76})
+    for (int row : {12, 21}) recolour(c, column, row, 1, 11);
+  put_text(c, 6, 12, " kwz!zedizevazudovudedoze ", 9);
+  put_parts_centred(c, 14, {{".your%application%has%been%saved%as%", 3}, {"XX-APPLY.KWZ", 15}, {".", 3}});
+  put_centred(c, 16, ".now%zip%it%together%with%some%new%work%made%exclusively%for%kwz.", 11);
+  put_centred(c, 17, ".and%upload%it%to%one%of%our%headquarters%boards.", 11);
+  put_centred(c, 18, ".then%contact%a%staff%member%by%leaving%mail.", 11);
+  put_parts_centred(c, 20, {{".good%luck%from%tha%whole%", 3}, {"kwz", 15}, {"%crew!", 3}});
+  put_tag(c, 70, 22, "tz", 7, 11);
+  lead_to_prompt(c, {0, 1, 9, 11}, 11);
+  write_screen_source(c, screen_path(root, "appform", "after_save_0"), "appform after-save screen 0");
+}
+
+void write_after_save_1(const std::string& root) {
+  Canvas c = make_canvas();
+  LogoStyle style;
+  style.face = {15, 14, 12};
+  style.light = Light::bottom;
+  style.outline = 4;
+  style.shadow = 8;
+  style.shadow_dx = 4;
+  style.shadow_glyph = glyph::medium_shade;
+  const Mask logo = slanted(word_mask(block_font, "done!", 4, 2), 3);
+  const int logo_column = 4;
+  draw_logo(c, logo_column, 2, logo, style);
+  for (int band = 0; band < 2; ++band)
+    sprinkle(c, 1, 1 + band * 5, 80, 5, 8 + band * 10, "∙·.°", {4, 12, 14}, 31 + band);
+  put_tag(c, logo_column + mask_columns(logo) + 4, 9, "mk", 14, 12);
+
+  put_text_ramp(c, 1, 12, line_of(80), {0, 4, 12, 14, 12, 4, 0}, false);
+  put_parts_centred(c, 13, {{".tha%file%is%saved%as%", 12}, {"XX-APPLY.KWZ", 15}, {".", 12}});
+  const char* const steps[] = {
+      ".zip%it%with%new%stuff%made%exclusively%for%kwz.",
+      ".upload%tha%zip%to%one%of%our%headquarters%boards.",
+      ".contact%a%staff%member%by%leaving%mail.",
+  };
+  for (int i = 0; i < 3; ++i) {
+    const int row = 15 + i;
+    put_text(c, 12, row, std::to_string(i + 1), 14);
+    put_text(c, 13, row, ".", 12);
+    put_text(c, 15, row, steps[i], 7);
+  }
+  put_parts_centred(c, 19, {{".good%luck%from%tha%", 12}, {"kwz", 14}, {"%crew!", 12}});
+  draw_flames(c, 21, 3);
+  fill(c, 1, 24, 80, 2, ' ', 7);
+  put_text_ramp(c, 1, 24, line_of(66), {4, 12, 14}, false);
+  put_text(c, 67, 24, "»", 14);
+  write_screen_source(c, screen_path(root, "appform", "after_save_1"), "appform after-save screen 1");
+}
+
+void write_after_save_2(const std::string& root) {
+  Canvas c = make_canvas();
+  frame(c, 2, 1, 78, 23, Lines::double_both, 5);
+  LogoStyle style;
+  style.face = {15, 7, 8};
+  style.outline = 5;
+  style.shadow = 1;
+  const Mask logo = word_mask(block_font, "upload", 3, 2);
+  draw_logo(c, 1 + (80 - mask_columns(logo)) / 2, 3, logo, style);
+
+  horizontal_line(c, 3, 15, 76, true, 5);
+  connect_line(c, 2, 15, 5);
+  connect_line(c, 79, 15, 5);
+  put_parts_centred(c, 16, {{"application%saved%as%", 7}, {"XX-APPLY.KWZ", 15}});
+  const char* const steps[] = {
+      "zip%it%together%with%fresh%work%made%exclusively%for%kwz",
+      "upload%tha%zip%to%one%of%tha%kwz%headquarters%boards",
+      "then%contact%a%staff%member%by%leaving%mail",
+  };
+  for (int i = 0; i < 3; ++i) {
+    put_text(c, 8, 18 + i, "■", 13);
+    put_text(c, 10, 18 + i, steps[i], 7);
+  }
+  put_parts_centred(c, 22, {{"good%luck%!%%", 5}, {"tha%kwz%crew", 13}});
+  put_tag(c, 4, 24, "rb", 13, 7);
+  put_text_ramp(c, 12, 24, line_of(55), {8, 7, 15}, false);
+  put_text(c, 67, 24, "»", 15);
+  write_screen_source(c, screen_path(root, "appform", "after_save_2"), "appform after-save screen 2");
+}
+
 const bool registered = register_writer("appform", [](const std::string& root) {
   write_title_0(root);
   write_title_1(root);
   write_title_2(root);
   write_exit(root);
+  write_after_save_0(root);
+  write_after_save_1(root);
+  write_after_save_2(root);
 });
 
 }  // namespace
