@@ -9,8 +9,8 @@ namespace {
 const Instrument kick_drum = {6, "kick", "mult=1 level=10 attack=15 decay=10 sustain=15 release=12",
                               "mult=1 level=0 attack=15 decay=8 sustain=15 release=10",
                               "feedback=5 fm"};
-const Instrument snare_drum = {7, "snare", "mult=3 level=0 attack=15 decay=9 sustain=15 release=9",
-                               "mult=1 level=2 attack=15 decay=9 sustain=15 release=9",
+const Instrument snare_drum = {7, "snare", "mult=3 level=0 attack=15 decay=8 sustain=15 release=9",
+                               "mult=1 level=2 attack=15 decay=8 sustain=15 release=9",
                                "feedback=7 fm"};
 const Instrument hihat = {8, "hihat", "mult=15 level=0 attack=15 decay=11 sustain=15 release=11",
                           "mult=15 level=4 attack=15 decay=12 sustain=15 release=12",

@@ -3,10 +3,14 @@
 //
 //   tune_render TUNE OUTPUT.wav SECONDS [FADE_AT_SECONDS]
 //
-// TUNE is appform_0, appform_1, appform_2 or reqform.
+// TUNE is appform_0, appform_1, appform_2, reqform, or an .hsc file (tune_compiler's output).
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
 
 #include "music/music.h"
 #include "music/tunes.h"
@@ -22,6 +26,17 @@ int main(int argc, char** argv) {
   const HscModule* tune = nullptr;
   for (const HscModule* t : tunes)
     if (std::strcmp(t->name, argv[1]) == 0) tune = t;
+  std::vector<uint8_t> file_bytes;
+  HscModule from_file{};
+  const std::string name = argv[1];
+  if (tune == nullptr && name.size() > 4 && name.compare(name.size() - 4, 4, ".hsc") == 0) {
+    std::ifstream in(name, std::ios::binary);
+    file_bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    if (file_bytes.size() >= 0x633 + 1152) {
+      from_file = {file_bytes.data(), static_cast<uint32_t>(file_bytes.size()), 0, "file"};
+      tune = &from_file;
+    }
+  }
   if (tune == nullptr) {
     std::fprintf(stderr, "tune_render: no tune '%s'\n", argv[1]);
     return 2;
