@@ -6,7 +6,7 @@
 
 #include "tools/art/canvas.h"
 #include "tools/art/font.h"
-#include "tools/art/form_parts.h"
+#include "tools/art/house_style.h"
 #include "tools/art/generators.h"
 
 namespace {
@@ -72,16 +72,6 @@ void put_block_heading(Canvas& canvas, int row, const char* word, const LogoStyl
                        int scale_y = 1) {
   const Mask mask = word_mask(block_font, word, 2, scale_y);
   draw_logo(canvas, 41 - mask_columns(mask) / 2, row, mask, style);
-}
-
-// A title set into the top edge of a frame: "╡ title ╞".
-void put_frame_title(Canvas& canvas, int column, int row, const char* title, int line_fg,
-                     const HouseColours& colours) {
-  put_glyph(canvas, column, row, cp437(U'╡'), line_fg);
-  put_glyph(canvas, column + 1, row, ' ', 7);
-  const int after = put_house_text(canvas, column + 2, row, title, colours);
-  put_glyph(canvas, after, row, ' ', 7);
-  put_glyph(canvas, after + 1, row, cp437(U'╞'), line_fg);
 }
 
 void write_modem_screen(Canvas& canvas) {

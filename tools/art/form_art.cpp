@@ -6,7 +6,7 @@
 
 #include "tools/art/canvas.h"
 #include "tools/art/font.h"
-#include "tools/art/form_parts.h"
+#include "tools/art/house_style.h"
 #include "tools/art/generators.h"
 
 namespace {

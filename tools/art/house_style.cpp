@@ -1,6 +1,6 @@
-// House-style text and field frames for the form screens. Colouring goes by the kind of each
-// character, so a label reads the same wherever it stands and on both programs' forms.
-#include "tools/art/form_parts.h"
+// House-style text, frame titles and field frames. Colouring goes by the kind of each
+// character, so a label reads the same wherever it stands and on both programs' screens.
+#include "tools/art/house_style.h"
 
 #include <cctype>
 #include <string>
@@ -20,6 +20,16 @@ int put_house_text(Canvas& canvas, int column, int row, std::string_view text,
 void put_house_text_ending(Canvas& canvas, int last, int row, std::string_view text,
                            const HouseColours& colours) {
   put_house_text(canvas, last - text_length(text) + 1, row, text, colours);
+}
+
+int put_frame_title(Canvas& canvas, int column, int row, std::string_view title, int line_fg,
+                    const HouseColours& colours) {
+  put_glyph(canvas, column, row, cp437(U'╡'), line_fg);
+  put_glyph(canvas, column + 1, row, ' ', 7);
+  const int after = put_house_text(canvas, column + 2, row, title, colours);
+  put_glyph(canvas, after, row, ' ', 7);
+  put_glyph(canvas, after + 1, row, cp437(U'╞'), line_fg);
+  return after + 2;
 }
 
 void put_field_frame(Canvas& canvas, int column, int row, int width) {

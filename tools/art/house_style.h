@@ -1,6 +1,7 @@
-// The parts that the form screens share: house-style small text (letters, the dots that stand
-// for spaces and the signs between them each in a colour of their own) and the empty field
-// frames that the field editor expects to find on the screen, with their labels.
+// The group's house style, shared by the generators: small text (letters, the dots that stand
+// for spaces and the signs between them each in a colour of their own), titles set into the
+// edge of a line frame, and the empty field frames that the field editor expects to find on
+// the form screens, with their labels.
 #pragma once
 #include <string_view>
 
@@ -18,6 +19,11 @@ int put_house_text(Canvas& canvas, int column, int row, std::string_view text,
 // The same text ending at column `last`.
 void put_house_text_ending(Canvas& canvas, int last, int row, std::string_view text,
                            const HouseColours& colours);
+
+// A title set into a frame's edge at (column, row): "╡ title ╞", the marks in the frame's
+// colour. Returns the column after it.
+int put_frame_title(Canvas& canvas, int column, int row, std::string_view title, int line_fg,
+                    const HouseColours& colours);
 
 // The frame that the field editor draws around an empty field: ".:", one "." per input
 // cell, ":.", red on black, from `column` to `column` + `width` + 3.
