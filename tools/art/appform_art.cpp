@@ -44,6 +44,14 @@ void menu_frame(Canvas& c, Lines lines, int colour, int corner_colour) {
     for (int row : {21, 25}) recolour(c, column, row, 1, corner_colour);
 }
 
+// Stars and embers belong around a logo, not in the holes of its letters: the box the logo
+// will cover (with room for its shadow) is cleared of them before it is drawn.
+void clear_behind(Canvas& c, int column, int row, const Mask& logo, int shadow_pixels) {
+  const int right = std::min(80, column + mask_columns(logo) + shadow_pixels / 2);
+  const int bottom = std::min(c.rows, row + mask_rows(logo) + shadow_pixels / 4);
+  fill(c, column, row, right - column + 1, bottom - row + 1, ' ', 7);
+}
+
 // The title between two ramps that fade in from the screen's edges.
 void title_between_ramps(Canvas& c, int row, const Ramp& ramp, const Ramp& text_ramp) {
   const int width = text_length(title_text);
@@ -67,16 +75,18 @@ void write_title_0(const std::string& root) {
   style.shadow_glyph = glyph::light_shade;
   const Mask logo = word_mask(block_font, "kwz", 4, 2);
   const int logo_column = 1 + (80 - mask_columns(logo)) / 2;
+  sprinkle(c, 1, 3, 80, 17, 22, "·∙.·", {1, 9, 8, 3}, 7);
+  sprinkle(c, 1, 3, 80, 17, 3, "*", {9, 11}, 3);
+  clear_behind(c, logo_column, 5, logo, 4);
   draw_logo(c, logo_column, 5, logo, style);
   LogoStyle mirror;
   mirror.face = {9, 1, 0};
-  draw_logo(c, logo_column, 15, flipped(word_mask(block_font, "kwz", 4, 1)), mirror);
+  const Mask reflection = flipped(word_mask(block_font, "kwz", 4, 1));
+  clear_behind(c, logo_column, 15, reflection, 0);
+  draw_logo(c, logo_column, 15, reflection, mirror);
   horizontal_line(c, logo_column - 6, 14, mask_columns(logo) + 12, false, 1);
   gradient_across(c, logo_column - 12, 14, 6, {0, 1});
   gradient_across(c, logo_column + mask_columns(logo) + 6, 14, 6, {1, 0});
-
-  sprinkle(c, 1, 3, 80, 17, 22, "·∙.·", {1, 9, 8, 3}, 7);
-  sprinkle(c, 1, 3, 80, 17, 3, "*", {9, 11}, 3);
   put_tag(c, logo_column + mask_columns(logo) + 2, 12, "tz", 7, 11);
   put_centred(c, 19, ".ansi.%.ascii.%.vga.%.tunes.%.since.ninety.four.", 3);
   recolour(c, 1 + (80 - 49) / 2, 19, 49, 3);
@@ -201,10 +211,11 @@ void write_exit(const std::string& root) {
   style.shadow_glyph = glyph::light_shade;
   const Mask logo = slanted(word_mask(block_font, "kwz", 4, 2), 4);
   const int logo_column = 1 + (80 - mask_columns(logo)) / 2;
+  sprinkle(c, 1, 3, 80, 14, 18, "·∙.", {2, 8, 10}, 5);
+  clear_behind(c, logo_column, 5, logo, 4);
   draw_logo(c, logo_column, 5, logo, style);
   put_tag(c, logo_column + mask_columns(logo) + 3, 13, "tz", 7, 10);
 
-  sprinkle(c, 1, 3, 80, 14, 18, "·∙.", {2, 8, 10}, 5);
   put_centred(c, 17, ".ansi.%.ascii.%.vga.%.tunes.%.coding.", 2);
   put_centred(c, 18, ".join%the%crew.%.call%our%boards.%.spread%the%word.", 8);
   put_text_ramp(c, 1, 20, line_of(80), {0, 8, 2, 10, 2, 8, 0}, false);
@@ -230,9 +241,11 @@ void write_after_save_0(const std::string& root) {
   style.edge_shift = 0.3;
   style.shadow = 8;
   style.shadow_glyph = glyph::light_shade;
-  const Mask logo = word_mask(block_font, "saved!", 3, 2);
-  draw_logo(c, 1 + (80 - mask_columns(logo)) / 2, 2, logo, style);
+  const Mask logo = word_mask(block_font, "saved!", 4, 2);
+  const int logo_column = 1 + (80 - mask_columns(logo)) / 2;
   sprinkle(c, 1, 1, 80, 10, 20, "·∙.", {1, 9, 8}, 21);
+  clear_behind(c, logo_column, 2, logo, 2);
+  draw_logo(c, logo_column, 2, logo, style);
 
   frame(c, 4, 12, 73, 10, Lines::single, 9);
   for (int column : {4, 76})
