@@ -5,6 +5,7 @@
 // except inside the face and the shadow, where whole cells of shades read better.
 #include "tools/art/font.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 

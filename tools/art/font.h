@@ -41,7 +41,7 @@ struct LogoStyle {
   int outline = -1;            // colour of a thin outline, -1 none
   int outline_dx = 1, outline_dy = 1;  // its width and height in pixels
   int shadow = -1;             // colour of the drop shadow, -1 none
-  int shadow_dx = 2, shadow_dy = 2;    // where the shadow falls, in pixels (2 = one cell)
+  int shadow_dx = 2, shadow_dy = 2;    // how far right and down it falls, in pixels (2 = a cell)
   uint8_t shadow_glyph = glyph::full_block;  // a shade gives a shadow of texture
 };
 

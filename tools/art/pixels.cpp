@@ -3,22 +3,12 @@
 // differs least from the picture, measured in the colours' RGB values.
 #include "tools/art/pixels.h"
 
-#include <algorithm>
-
 Mask make_mask(int width, int height) {
   Mask mask;
   mask.width = width;
   mask.height = height;
   mask.bits.assign(static_cast<size_t>(width) * height, 0);
   return mask;
-}
-
-Mask shifted(const Mask& mask, int dx, int dy) {
-  Mask out = make_mask(mask.width + std::max(dx, 0), mask.height + std::max(dy, 0));
-  for (int y = 0; y < mask.height; ++y)
-    for (int x = 0; x < mask.width; ++x)
-      if (mask.at(x, y)) out.set(x + dx, y + dy);
-  return out;
 }
 
 Mask slanted(const Mask& mask, int rows_per_pixel) {
@@ -34,19 +24,6 @@ Mask flipped(const Mask& mask) {
   Mask out = make_mask(mask.width, mask.height);
   for (int y = 0; y < mask.height; ++y)
     for (int x = 0; x < mask.width; ++x) out.set(x, mask.height - 1 - y, mask.at(x, y));
-  return out;
-}
-
-Mask ring(const Mask& mask, int dx, int dy) {
-  Mask out = make_mask(mask.width, mask.height);
-  for (int y = 0; y < mask.height; ++y)
-    for (int x = 0; x < mask.width; ++x) {
-      if (mask.at(x, y)) continue;
-      bool near = false;
-      for (int j = -dy; j <= dy && !near; ++j)
-        for (int i = -dx; i <= dx && !near; ++i) near = mask.at(x + i, y + j);
-      out.set(x, y, near);
-    }
   return out;
 }
 

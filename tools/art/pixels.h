@@ -20,15 +20,11 @@ struct Mask {
   }
 };
 Mask make_mask(int width, int height);
-// The mask moved by (dx, dy) pixels on a canvas grown to hold it.
-Mask shifted(const Mask& mask, int dx, int dy);
 // Slants a mask to the right: each row moves one pixel further than the row below it every
 // `rows_per_pixel` rows, so that the letters lean like italics.
 Mask slanted(const Mask& mask, int rows_per_pixel);
 // The mask upside down, for reflections.
 Mask flipped(const Mask& mask);
-// The pixels within dx columns and dy rows of the mask that are not in it.
-Mask ring(const Mask& mask, int dx, int dy);
 
 // A coloured picture: a text colour 0-15 per pixel, or no_pixel where the canvas is left
 // alone.
