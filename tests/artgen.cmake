@@ -1,0 +1,5 @@
+# The committed screen sources are artgen's output.
+add_test(NAME artgen_output_is_committed
+         COMMAND ${CMAKE_COMMAND} -DARTGEN=$<TARGET_FILE:artgen> -DSOURCE_DIR=${CMAKE_SOURCE_DIR}
+                 -DSCRATCH=${CMAKE_CURRENT_BINARY_DIR}/work/artgen
+                 -P ${CMAKE_CURRENT_SOURCE_DIR}/scripts/artgen_matches.cmake)
