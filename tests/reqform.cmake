@@ -1,0 +1,2 @@
+kwz_test(reqform_start_test SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/reqform_start_test.cpp
+         LIBS kwz_reqform)
