@@ -8,8 +8,10 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 
 #include "platform/audio.h"
 #include "platform/backend.h"
@@ -18,8 +20,42 @@ namespace {
 
 SDL_AudioDeviceID device = 0;
 
+// How well the callback keeps up, written at the close when KWZ_AUDIO_STATS names a file: a
+// callback that took longer than its buffer lasts, or came later than two buffers after the
+// last, is where a device would run dry.
+struct CallbackStats {
+  int64_t callbacks, longest_us, longest_gap_us, late;
+  Uint64 last;
+};
+CallbackStats stats;
+int64_t buffer_us = 0;
+
+int64_t elapsed_us(Uint64 from, Uint64 to) {
+  return static_cast<int64_t>((to - from) * 1000000 / SDL_GetPerformanceFrequency());
+}
+
 extern "C" void fill_buffer(void*, Uint8* stream, int bytes) {
+  const Uint64 begin = SDL_GetPerformanceCounter();
   audio_render(reinterpret_cast<int16_t*>(stream), bytes / 2);
+  const int64_t took = elapsed_us(begin, SDL_GetPerformanceCounter());
+  const int64_t gap = stats.callbacks > 0 ? elapsed_us(stats.last, begin) : 0;
+  stats.longest_us = std::max(stats.longest_us, took);
+  stats.longest_gap_us = std::max(stats.longest_gap_us, gap);
+  if (took > buffer_us || gap > 2 * buffer_us) ++stats.late;
+  ++stats.callbacks;
+  stats.last = begin;
+}
+
+void write_stats() {
+  const char* path = std::getenv("KWZ_AUDIO_STATS");
+  if (path == nullptr) return;
+  std::FILE* f = std::fopen(path, "w");
+  if (f == nullptr) return;
+  std::fprintf(f, "callbacks %lld buffer_us %lld longest_us %lld longest_gap_us %lld late %lld\n",
+               static_cast<long long>(stats.callbacks), static_cast<long long>(buffer_us),
+               static_cast<long long>(stats.longest_us), static_cast<long long>(stats.longest_gap_us),
+               static_cast<long long>(stats.late));
+  std::fclose(f);
 }
 
 // Standard error is sent to /dev/null for the life of one of these.
@@ -78,6 +114,8 @@ void audio_open(bool mute) {
     SDL_ResetHint(SDL_HINT_AUDIODRIVER);
   }
   if (device == 0) return;  // not even the stand-in: the timeline keeps the ticks
+  stats = {};
+  buffer_us = static_cast<int64_t>(have.samples) * 1000000 / have.freq;
   audio_clock_start(have.freq, audible, true);
   audio_owns_ticks_hook = audio_owns_ticks;
   SDL_PauseAudioDevice(device, 0);
@@ -88,6 +126,7 @@ void audio_close() {
   QuietStderr quiet;
   SDL_CloseAudioDevice(device);  // returns once the callback has finished for good
   device = 0;
+  write_stats();
   audio_clock_stop();
   SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
