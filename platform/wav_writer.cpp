@@ -51,6 +51,7 @@ bool wav_open(const char* path) {
   data_bytes = 0;
   write_header();
   audio_clock_start(opl2_rate_hz, true, false);
+  audio.generate = nullptr;  // silence until a tune starts in this run
   return true;
 }
 
