@@ -24,11 +24,13 @@ void put_house_text_ending(Canvas& canvas, int last, int row, std::string_view t
 
 int put_frame_title(Canvas& canvas, int column, int row, std::string_view title, int line_fg,
                     const HouseColours& colours) {
-  put_glyph(canvas, column, row, cp437(U'╡'), line_fg);
+  // The marks join the edge they sit in, single or double.
+  const bool double_edge = cell_at(canvas, column, row).glyph == cp437(U'═');
+  put_glyph(canvas, column, row, cp437(double_edge ? U'╡' : U'┤'), line_fg);
   put_glyph(canvas, column + 1, row, ' ', 7);
   const int after = put_house_text(canvas, column + 2, row, title, colours);
   put_glyph(canvas, after, row, ' ', 7);
-  put_glyph(canvas, after + 1, row, cp437(U'╞'), line_fg);
+  put_glyph(canvas, after + 1, row, cp437(double_edge ? U'╞' : U'├'), line_fg);
   return after + 2;
 }
 

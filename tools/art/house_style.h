@@ -20,8 +20,8 @@ int put_house_text(Canvas& canvas, int column, int row, std::string_view text,
 void put_house_text_ending(Canvas& canvas, int last, int row, std::string_view text,
                            const HouseColours& colours);
 
-// A title set into a frame's edge at (column, row): "╡ title ╞", the marks in the frame's
-// colour. Returns the column after it.
+// A title set into a frame's edge at (column, row): "┤ title ├" ("╡ title ╞" in a double
+// edge), the marks in the frame's colour. Returns the column after it.
 int put_frame_title(Canvas& canvas, int column, int row, std::string_view title, int line_fg,
                     const HouseColours& colours);
 
