@@ -1,0 +1,111 @@
+// The art generator's drawing tools where a mistake would spread over every screen: the cell
+// chosen for four pixels (the background can only be dark), the line glyph chosen where lines
+// meet, the shades of a ramp, and the block font's masks.
+#include <gtest/gtest.h>
+
+#include "tools/art/canvas.h"
+#include "tools/art/font.h"
+#include "tools/art/pixels.h"
+
+namespace {
+
+// The colour a cell shows in each quarter: top left, top right, bottom left, bottom right.
+struct Quarters {
+  int colour[4];
+  bool operator==(const Quarters&) const = default;
+};
+
+Quarters shown(const Cell& cell) {
+  bool set[4] = {false, false, false, false};
+  switch (cell.glyph) {
+    case glyph::full_block: set[0] = set[1] = set[2] = set[3] = true; break;
+    case glyph::upper_half: set[0] = set[1] = true; break;
+    case glyph::lower_half: set[2] = set[3] = true; break;
+    case glyph::left_half: set[0] = set[2] = true; break;
+    case glyph::right_half: set[1] = set[3] = true; break;
+    default: break;  // a blank
+  }
+  Quarters q;
+  for (int i = 0; i < 4; ++i) q.colour[i] = set[i] ? cell.fg : cell.bg;
+  return q;
+}
+
+struct QuadCase {
+  int8_t pixels[4];  // top left, top right, bottom left, bottom right
+  Quarters expected;
+};
+
+TEST(ArtPixels, FourPixelsBecomeTheClosestCell) {
+  const QuadCase cases[] = {
+      {{no_pixel, no_pixel, no_pixel, no_pixel}, {{0, 0, 0, 0}}},
+      {{12, 12, 12, 12}, {{12, 12, 12, 12}}},
+      {{12, 12, 0, 0}, {{12, 12, 0, 0}}},
+      {{0, 0, 14, 14}, {{0, 0, 14, 14}}},
+      {{9, 0, 9, 0}, {{9, 0, 9, 0}}},
+      {{0, 3, 0, 3}, {{0, 3, 0, 3}}},
+      // Bright over dark and dark over bright: the dark colour has to be the background.
+      {{15, 15, 1, 1}, {{15, 15, 1, 1}}},
+      {{1, 1, 15, 15}, {{1, 1, 15, 15}}},
+      {{4, 12, 4, 12}, {{4, 12, 4, 12}}},
+      // Two bright colours cannot share a cell; the larger part keeps its colour.
+      {{15, 15, 15, 14}, {{15, 15, 15, 15}}},
+      // Three colours: the odd pixel goes to whichever of the two others is closest.
+      {{15, 15, 0, 8}, {{15, 15, 0, 0}}},
+  };
+  for (const QuadCase& c : cases) {
+    const Cell got = cell_for_pixels(c.pixels);
+    const Quarters q = shown(got);
+    EXPECT_TRUE(q == c.expected) << "pixels " << int(c.pixels[0]) << "," << int(c.pixels[1]) << ","
+                                 << int(c.pixels[2]) << "," << int(c.pixels[3]) << " show "
+                                 << q.colour[0] << "," << q.colour[1] << "," << q.colour[2] << ","
+                                 << q.colour[3];
+    EXPECT_LT(got.bg, 8);
+  }
+}
+
+TEST(ArtCanvas, FramesAndJoinsUseTheGlyphsTheLinesNeed) {
+  Canvas c = make_canvas();
+  frame(c, 1, 1, 10, 5, Lines::double_horizontal, 7);
+  horizontal_line(c, 2, 3, 8, false, 7);
+  connect_line(c, 1, 3, 7);
+  connect_line(c, 10, 3, 7);
+  vertical_line(c, 5, 2, 1, false, 7);
+  connect_line(c, 5, 1, 7);
+  connect_line(c, 5, 3, 7);
+  EXPECT_EQ(cell_at(c, 1, 1).glyph, 0xD5);   // ╒ double across, single down
+  EXPECT_EQ(cell_at(c, 10, 5).glyph, 0xBE);  // ╛
+  EXPECT_EQ(cell_at(c, 1, 3).glyph, 0xC3);   // ├ a single line meets a single side
+  EXPECT_EQ(cell_at(c, 10, 3).glyph, 0xB4);  // ┤
+  EXPECT_EQ(cell_at(c, 5, 1).glyph, 0xD1);   // ╤ a single line hangs from a double edge
+  EXPECT_EQ(cell_at(c, 5, 3).glyph, 0xC1);   // ┴
+}
+
+TEST(ArtCanvas, RampStepsShadeOverTheDarkColour) {
+  const std::vector<Shade> steps = ramp_steps({1, 9, 15});
+  // 1 -> 9: shades of 9 over 1; 9 -> 15: both bright, no shades.
+  ASSERT_EQ(steps.size(), 6u);
+  EXPECT_EQ(steps[0].cell.glyph, glyph::full_block);
+  EXPECT_EQ(steps[0].cell.fg, 1);
+  for (int i = 1; i <= 3; ++i) {
+    EXPECT_EQ(steps[i].cell.fg, 9) << i;
+    EXPECT_EQ(steps[i].cell.bg, 1) << i;
+  }
+  EXPECT_EQ(steps[1].cell.glyph, glyph::light_shade);
+  EXPECT_EQ(steps[3].cell.glyph, glyph::dark_shade);
+  EXPECT_EQ(steps[5].cell.fg, 15);
+  EXPECT_EQ(ramp_at({0, 4}, 0).cell.glyph, ' ');  // black is blank space
+}
+
+TEST(ArtFont, WordMasksScaleAndKeepOnlyTheRowsInUse) {
+  const Mask one = word_mask(block_font, "o", 2, 1);
+  EXPECT_EQ(one.width, 12);  // six font pixels, two pixels each
+  EXPECT_EQ(one.height, 6);  // the body of a small letter
+  EXPECT_FALSE(one.at(0, 0));
+  EXPECT_TRUE(one.at(2, 0));
+  const Mask word = word_mask(block_font, "kwz", 4, 2);
+  EXPECT_EQ(word.width, (6 + 1 + 10 + 1 + 6) * 4);
+  EXPECT_EQ(word.height, 8 * 2);  // the k's ascender to the baseline
+  EXPECT_EQ(mask_columns(word), 48);
+}
+
+}  // namespace
