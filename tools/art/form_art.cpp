@@ -92,7 +92,6 @@ void write_form(const std::string& root) {
   for (const FormField& f : fields)
     put_field(canvas, f.column, f.row, f.width, f.label, label_colours, f.gap);
   put_house_text(canvas, 2, 14, "what.do.you.wanna.become$ !x%o!", label_colours);
-  put_house_text(canvas, 23, 15, "x.iz.yep%o.iz.nope", {8, 8, 4});
 
   put_rule(canvas, 21, 1, 80, ".that.iz.all.");
   const char* help = ".prezz$ESC$to.abort.or$F1o$to.save.thiz.form.";
