@@ -21,7 +21,9 @@ const ScreenImage* after_save_image(const std::string& name) {
   return nullptr;
 }
 
-TEST(AfterSave, AllThreeScreensAppearOverManySaves) {
+using AfterSave = OwnFolderTest;
+
+TEST_F(AfterSave, AllThreeScreensAppearOverManySaves) {
   int seen[3] = {0, 0, 0};
   for (int i = 0; i < 30; ++i) {
     char clock[32];
@@ -37,7 +39,7 @@ TEST(AfterSave, AllThreeScreensAppearOverManySaves) {
   EXPECT_GT(seen[2], 0);
 }
 
-TEST(AfterSave, ThePromptRunsOverTheChosenScreenUntilAKeyComes) {
+TEST_F(AfterSave, ThePromptRunsOverTheChosenScreenUntilAKeyComes) {
   // No key after the save: the run ends in the prompt, on the after-save screen.
   const RunResult result = run_appform("<Enter><F10>");
   EXPECT_EQ(result.end, RunEnd::idle_limit);
@@ -61,7 +63,7 @@ TEST(AfterSave, ThePromptRunsOverTheChosenScreenUntilAKeyComes) {
   EXPECT_EQ(prompt.size(), 11u);
 }
 
-TEST(AfterSave, TheKeyThatEndsThePromptNeverReachesTheMenu) {
+TEST_F(AfterSave, TheKeyThatEndsThePromptNeverReachesTheMenu) {
   for (const char* key : {"<Enter>", "<Up>", "<Down>", "H", "P"}) {
     const RunResult result = run_appform(std::string("<Enter><F10>") + key);
     EXPECT_EQ(result.end, RunEnd::idle_limit) << key;
@@ -75,12 +77,8 @@ TEST(AfterSave, TheKeyThatEndsThePromptNeverReachesTheMenu) {
   }
 }
 
-TEST(AfterSave, ASavedApplicationLeadsBackToAFreshTitleScreen) {
-  char cwd[4096];
-  ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
-  const std::string folder = std::string(cwd) + "/road";
-  system(("rm -rf '" + folder + "'").c_str());
-  ASSERT_EQ(mkdir(folder.c_str(), 0755), 0);
+TEST_F(AfterSave, ASavedApplicationLeadsBackToAFreshTitleScreen) {
+  const std::string folder = folder_;
   const std::string command = "cd '" + folder + "' && " + KWZ_BINARY_DIR +
                               "/appform --headless --clock 1996-03-05T10:00:00.00 --keys "
                               "'<Enter><F10>x<Down><Down><Enter>' --state-out state.json";

@@ -30,7 +30,7 @@ int count_line_ends(const std::string& s) {
   return n;
 }
 
-// Removes what earlier cases left, so each case sees a folder without application files.
+// Removes what an earlier run of the same case left.
 void clean_folder() {
   for (const char* name : {"XX-apply.kwz", "xx-apply.kwz", "ab-apply.kwz", "a:-apply.kwz",
                            "a\\-apply.kwz", ".a-apply.kwz", "sized.txt"})
@@ -38,15 +38,15 @@ void clean_folder() {
   rmdir("ab-apply.kwz");
 }
 
-class ApplicationFile : public ::testing::Test {
+class ApplicationFile : public OwnFolderTest {
  protected:
   void SetUp() override {
-    clean_folder();
+    OwnFolderTest::SetUp();
     file_faults_clear();
   }
   void TearDown() override {
     file_faults_clear();
-    clean_folder();
+    OwnFolderTest::TearDown();
   }
 };
 
@@ -248,7 +248,6 @@ std::string fresh_folder(const char* name, mode_t mode) {
   char cwd[4096];
   EXPECT_NE(getcwd(cwd, sizeof cwd), nullptr);
   const std::string folder = std::string(cwd) + "/" + name;
-  system(("rm -rf '" + folder + "'").c_str());
   EXPECT_EQ(mkdir(folder.c_str(), 0755), 0);
   chmod(folder.c_str(), mode);
   return folder;

@@ -45,6 +45,8 @@ int back_of(int state, bool has_board) {
 
 // The field the form was in when Esc ended it: the one answer that kept the abort tail, or for
 // the two choice fields (whose answers become words) the state the abort left behind.
+using ApplicationForm = OwnFolderTest;
+
 int aborted_state() {
   int found = 0;
   for (int s = 1; s <= 23; ++s) {
@@ -57,7 +59,7 @@ int aborted_state() {
   return 0;
 }
 
-TEST(ApplicationForm, EveryStateGoesToItsNextAndBackState) {
+TEST_F(ApplicationForm, EveryStateGoesToItsNextAndBackState) {
   for (const char* board : {"y", "Y", "n", ""}) {
     const bool has_board = board[0] == 'y' || board[0] == 'Y';
     for (int state = 1; state <= 23; ++state) {
@@ -84,7 +86,7 @@ TEST(ApplicationForm, EveryStateGoesToItsNextAndBackState) {
   }
 }
 
-TEST(ApplicationForm, AWholeApplicationIsKeptAsTypedAndConverted) {
+TEST_F(ApplicationForm, AWholeApplicationIsKeptAsTypedAndConverted) {
   const std::string keys =
       "<Enter>"
       "Grelkin<Space>Vexlor<Enter>" "GV<Tab>" "Jan<Space>Novak<Down>" "Main<Space>St.<Space>12<Enter>"
@@ -140,7 +142,7 @@ TEST(ApplicationForm, AWholeApplicationIsKeptAsTypedAndConverted) {
   EXPECT_EQ(file_bytes("gv-apply.kwz"), text + expected_tail("19960305", text.size()));
 }
 
-TEST(ApplicationForm, SaveInTheMiddleOfAFieldKeepsWhatWasTyped) {
+TEST_F(ApplicationForm, SaveInTheMiddleOfAFieldKeepsWhatWasTyped) {
   std::remove("XX-apply.kwz");
   const RunResult result = run_appform("<Enter><Down><Down><Down><Down><Down><Down>555-12<F10>x");
   EXPECT_EQ(result.end, RunEnd::idle_limit);
@@ -151,7 +153,7 @@ TEST(ApplicationForm, SaveInTheMiddleOfAFieldKeepsWhatWasTyped) {
   EXPECT_NE(file_bytes("XX-apply.kwz").find(".phonenumber.:\x1b[36m555!12\x1b[0m:.\r\n"), std::string::npos);
 }
 
-TEST(ApplicationForm, AbortWritesNothingAndLeavesTheFormAsItWas) {
+TEST_F(ApplicationForm, AbortWritesNothingAndLeavesTheFormAsItWas) {
   std::remove("XX-apply.kwz");
   std::remove("ab-apply.kwz");
   // Abort in the abbreviation: the form returns to the menu, which fades to a title screen.
@@ -168,7 +170,7 @@ TEST(ApplicationForm, AbortWritesNothingAndLeavesTheFormAsItWas) {
   EXPECT_EQ(run_record.fades_out, 3);  // no after-save screen between form and title
 }
 
-TEST(ApplicationForm, EveryStartOfTheFormIsBlank) {
+TEST_F(ApplicationForm, EveryStartOfTheFormIsBlank) {
   // Abort once after typing, open the form again, and save at once from the handle.
   std::remove("XX-apply.kwz");
   run_appform("<Enter>first<Enter>ab<Enter>Somebody<Esc><Enter><F10>x");
@@ -180,7 +182,7 @@ TEST(ApplicationForm, EveryStartOfTheFormIsBlank) {
   EXPECT_EQ(text_of(application_answers.real_name), "");
 }
 
-TEST(ApplicationForm, OnlyExactlyMAndYBecomeTheirWords) {
+TEST_F(ApplicationForm, OnlyExactlyMAndYBecomeTheirWords) {
   const struct {
     const char* sex_keys;
     const char* board_keys;

@@ -226,11 +226,12 @@ std::vector<std::string> folder_entries(const char* path) {
   return names;
 }
 
-TEST(FormFuzzRuns, RandomKeysThroughTheWholeFormAlwaysLeadOut) {
+using FormFuzzRuns = OwnFolderTest;
+
+TEST_F(FormFuzzRuns, RandomKeysThroughTheWholeFormAlwaysLeadOut) {
   char cwd[4096];
   ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
   const std::string folder = std::string(cwd) + "/fuzz-files";
-  system(("rm -rf '" + folder + "'").c_str());
   ASSERT_EQ(mkdir(folder.c_str(), 0755), 0);
   const std::vector<std::string> around = folder_entries(cwd);
   ASSERT_EQ(chdir(folder.c_str()), 0);
