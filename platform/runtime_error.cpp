@@ -6,7 +6,10 @@
 #include "platform/pc.h"
 #include "platform/record.h"
 
+bool runtime_error_stopping = false;
+
 void runtime_error_stop(int number, uint16_t segment, uint16_t offset) {
+  runtime_error_stopping = true;
   silence_fatal_end();
   if (current_backend() != nullptr) current_backend()->restore();
   RunResult result;

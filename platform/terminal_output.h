@@ -1,0 +1,33 @@
+// Output to the terminal that never blocks the program: bytes are written as far as the
+// descriptor takes them and the rest waits for the next chance. While bytes wait, the back end
+// drops frames instead of stalling keys or program logic (a slow link). The descriptor is
+// given, so that a pipe can stand in for the terminal.
+#pragma once
+#include <cstdint>
+#include <string>
+
+class TerminalOutput {
+ public:
+  explicit TerminalOutput(int fd = -1) : fd_(fd) {}
+  void set_fd(int fd) { fd_ = fd; }
+  int fd() const { return fd_; }
+
+  // Bytes to send; the renderer appends here, flush() sends.
+  std::string& buffer() { return buffer_; }
+  bool pending() const { return sent_ < buffer_.size(); }
+
+  // Writes what the descriptor takes now (it is non-blocking); true when nothing waits.
+  bool flush();
+  // Waits up to timeout_ms for the rest to go out (at the end of a run); true when it went.
+  bool drain(int timeout_ms);
+  // Forgets what waits (a terminal that is gone).
+  void discard();
+
+  int64_t bytes_written() const { return bytes_written_; }
+
+ private:
+  int fd_;
+  std::string buffer_;
+  size_t sent_ = 0;
+  int64_t bytes_written_ = 0;
+};

@@ -1,0 +1,6 @@
+# The terminal back end: the renderer against a virtual terminal (libvterm), the key decoding,
+# and one run of appform in tmux.
+kwz_test(terminal_render_test SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/terminal_render_test.cpp
+         LIBS kwz_platform PkgConfig::VTERM)
+kwz_test(terminal_keys_test SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/terminal_keys_test.cpp
+         LIBS kwz_platform)
