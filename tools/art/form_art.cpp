@@ -77,10 +77,10 @@ void write_form(const std::string& root) {
   put_rule(canvas, 4, 1, 49, ".personal.data.");
   gradient_down(canvas, 2, 5, 7, {14, 12, 4, 8});
 
-  // The logo beside the personal data, lit from the right.
+  // The logo beside the personal data, lit from above and bevelled in its own colours.
   LogoStyle style;
-  style.face = {4, 12, 14, 15};
-  style.light = Light::left;
+  style.face = {14, 12, 4};
+  style.edge_shift = 0.3;
   style.shadow = 8;
   style.shadow_glyph = glyph::light_shade;
   draw_logo(canvas, 54, 4, word_mask(block_font, "kwz", 2, 2), style);

@@ -153,8 +153,8 @@ void write_info_page(const std::string& root) {
                   77 - (title_column + text_length(title) + 2), false, 1);
 
   LogoStyle style;
-  style.face = {1, 9, 11, 15};
-  style.light = Light::left;
+  style.face = {15, 11, 9, 1};
+  style.edge_shift = 0.3;
   style.shadow = 8;
   style.shadow_glyph = glyph::light_shade;
   const Mask logo = word_mask(block_font, "kwz", 2, 2);
@@ -212,8 +212,8 @@ void write_info_page(const std::string& root) {
 
   // A call to apply, the board listings and the signature.
   LogoStyle apply_style;
-  apply_style.face = {4, 12, 14, 15};
-  apply_style.light = Light::left;
+  apply_style.face = {14, 12, 4};
+  apply_style.edge_shift = 0.3;
   apply_style.shadow = 8;
   apply_style.shadow_glyph = glyph::light_shade;
   const Mask apply = word_mask(block_font, "apply!", 2, 1);

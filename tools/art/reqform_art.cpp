@@ -61,8 +61,8 @@ void write_request_form(const std::string& root) {
 
   // The logo and the program's tag in the room right of the user's fields.
   LogoStyle style;
-  style.face = {7, 15};
-  style.light = Light::left;
+  style.face = {15, 7, 8};
+  style.edge_shift = 0.3;
   style.shadow = 4;
   style.shadow_glyph = glyph::light_shade;
   draw_logo(canvas, 50, 3, word_mask(block_font, "kwz", 2, 2), style);
