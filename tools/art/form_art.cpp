@@ -50,11 +50,7 @@ const HouseColours label_colours = {7, 8, 12};
 
 // A rule across the row with a small heading in it, as the sections of the form are set off.
 void put_rule(Canvas& canvas, int row, int first, int last, const char* heading) {
-  for (int column = first; column <= last; ++column)
-    put_glyph(canvas, column, row, cp437(U'─'), 8);
-  put_glyph(canvas, first + 3, row, glyph::middle_dot, 4);
-  const int after = put_house_text(canvas, first + 5, row, heading, {12, 4, 14});
-  put_glyph(canvas, after + 1, row, glyph::middle_dot, 4);
+  put_rule_heading(canvas, row, first, last, heading, 3, {12, 4, 14});
 }
 
 // A band of shades that runs from black in from both ends toward a red middle.
@@ -94,11 +90,7 @@ void write_form(const std::string& root) {
   put_house_text(canvas, 2, 14, "what.do.you.wanna.become$ !x%o!", label_colours);
 
   put_rule(canvas, 21, 1, 80, ".that.iz.all.");
-  const char* help = ".prezz$ESC$to.abort.or$F1o$to.save.thiz.form.";
-  const int help_column = 41 - text_length(help) / 2;
-  put_house_text(canvas, help_column, 23, help, label_colours);
-  recolour(canvas, help_column + 7, 23, 3, 15);
-  recolour(canvas, help_column + 23, 23, 3, 15);
+  put_help_line(canvas, 19, 23, label_colours, 15);
   put_band(canvas, 25, {0, 8, 4, 12});
   write_screen_source(canvas, screen_path(root, "appform", "form"),
                       "The application form screen.");

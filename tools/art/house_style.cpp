@@ -34,6 +34,21 @@ int put_frame_title(Canvas& canvas, int column, int row, std::string_view title,
   return after + 2;
 }
 
+void put_rule_heading(Canvas& canvas, int row, int first, int last, std::string_view heading,
+                      int indent, const HouseColours& colours) {
+  for (int column = first; column <= last; ++column)
+    put_glyph(canvas, column, row, cp437(U'─'), 8);
+  put_glyph(canvas, first + indent, row, glyph::middle_dot, 4);
+  const int after = put_house_text(canvas, first + indent + 2, row, heading, colours);
+  put_glyph(canvas, after + 1, row, glyph::middle_dot, 4);
+}
+
+void put_help_line(Canvas& canvas, int column, int row, const HouseColours& colours, int key_fg) {
+  put_house_text(canvas, column, row, ".prezz$ESC$to.abort.or$F1o$to.save.thiz.form.", colours);
+  recolour(canvas, column + 7, row, 3, key_fg);   // ESC
+  recolour(canvas, column + 23, row, 3, key_fg);  // F1o
+}
+
 void put_field_frame(Canvas& canvas, int column, int row, int width) {
   const std::string frame = ".:" + std::string(static_cast<size_t>(width), '.') + ":.";
   put_text(canvas, column, row, frame, field_frame_colour);

@@ -25,6 +25,14 @@ void put_house_text_ending(Canvas& canvas, int last, int row, std::string_view t
 int put_frame_title(Canvas& canvas, int column, int row, std::string_view title, int line_fg,
                     const HouseColours& colours);
 
+// A rule of "─" from column `first` to `last` with a heading set into it between two dots,
+// `indent` cells from its start.
+void put_rule_heading(Canvas& canvas, int row, int first, int last, std::string_view heading,
+                      int indent, const HouseColours& colours);
+
+// The forms' help line from (column, row), the keys it names in `key_fg`.
+void put_help_line(Canvas& canvas, int column, int row, const HouseColours& colours, int key_fg);
+
 // The frame that the field editor draws around an empty field: ".:", one "." per input
 // cell, ":.", red on black, from `column` to `column` + `width` + 3.
 constexpr int field_frame_colour = 4;

@@ -34,11 +34,7 @@ const char* const box_labels[] = {"logo", "drawing", "literature", "ascii"};
 
 // A short rule with a heading, setting off a group of the form.
 void put_heading(Canvas& canvas, int row, int first, int last, const char* heading) {
-  for (int column = first; column <= last; ++column)
-    put_glyph(canvas, column, row, cp437(U'─'), 8);
-  put_glyph(canvas, first + 1, row, glyph::middle_dot, 4);
-  const int after = put_house_text(canvas, first + 3, row, heading, {12, 8, 4});
-  put_glyph(canvas, after + 1, row, glyph::middle_dot, 4);
+  put_rule_heading(canvas, row, first, last, heading, 1, {12, 8, 4});
 }
 
 void put_marker(Canvas& canvas, int row) { put_text(canvas, 2, row, "% %", 4); }
@@ -93,11 +89,7 @@ void write_request_form(const std::string& root) {
   for (int row = 12; row <= 23; ++row) put_field_frame(canvas, 42, row, 34);
 
   put_text(canvas, 1, 24, bottom_rule, 4);
-  const char* help = ".prezz$ESC$to.abort.or$F1o$to.save.thiz.form.";
-  const int help_column = 40 - text_length(help) / 2;
-  put_house_text(canvas, help_column, 25, help, label_colours);
-  recolour(canvas, help_column + 7, 25, 3, 12);
-  recolour(canvas, help_column + 23, 25, 3, 12);
+  put_help_line(canvas, 18, 25, label_colours, 12);
   write_screen_source(canvas, screen_path(root, "reqform", "request_form"),
                       "The request form screen.");
 }
