@@ -48,6 +48,7 @@ void write_request_form(const std::string& root) {
   put_text(canvas, 35, 1, "requestform ", 4);
   put_text(canvas, 47, 1, ".. ", 7);
   put_text(canvas, 50, 1, " ░   ▀■                        ", 4);
+  // The scroll's rule leaves its end cells blank; on the form the separator spans the row.
   put_text(canvas, 1, 2, top_rule, 4);
   put_glyph(canvas, 1, 2, cp437(U'─'), 4);
   put_glyph(canvas, 80, 2, cp437(U'─'), 4);
