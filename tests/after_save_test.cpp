@@ -77,6 +77,23 @@ TEST_F(AfterSave, TheKeyThatEndsThePromptNeverReachesTheMenu) {
   }
 }
 
+TEST_F(AfterSave, AKeyTypedDuringTheFadeInEndsThePromptAfterItsFirstFrame) {
+  // Where the after-save screen comes in this run, then a key typed ahead while it fades in.
+  run_appform("<Enter><F10>x");
+  ASSERT_GE(run_record.screen_count, 4);
+  const int64_t shown_ms = run_record.screens[2].ms;
+  const RunResult result = run_appform("<Enter><F10><at:" + std::to_string(shown_ms + 300) + ">q");
+  EXPECT_EQ(result.end, RunEnd::idle_limit);
+  ASSERT_EQ(run_record.screen_count, 4);
+  EXPECT_EQ(run_record.screens[2].ms, shown_ms);
+  // Fade in, one frame of the prompt (100 ms), fade out: 126 retraces of 14.27 ms (1798 ms),
+  // give or take the wait for the first retrace; a second prompt frame would add 100 ms.
+  const int64_t between_ms = run_record.screens[3].ms - run_record.screens[2].ms;
+  EXPECT_GE(between_ms, 1798 + 100);
+  EXPECT_LE(between_ms, 1798 + 100 + 30);
+  EXPECT_EQ(menu_item, 1);
+}
+
 TEST_F(AfterSave, ASavedApplicationLeadsBackToAFreshTitleScreen) {
   const std::string folder = folder_;
   const std::string command = "cd '" + folder + "' && " + KWZ_BINARY_DIR +
