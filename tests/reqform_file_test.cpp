@@ -119,6 +119,7 @@ RunResult write_and_catch(std::string* out = nullptr) {
 
 class RequestFile : public ::testing::Test {
  protected:
+  OwnFolder folder_;
   void SetUp() override {
     file_faults_clear();
     remove_request_files();

@@ -91,6 +91,7 @@ struct Expected {
 
 // Ways through the fields: which field each typed letter landed in.
 TEST(RequestForm, WaysThroughTheFieldsAndBack) {
+  OwnFolder folder;
   RequestAnswers& a = request_answers;
   const struct {
     const char* what;
@@ -137,6 +138,7 @@ TEST(RequestForm, WaysThroughTheFieldsAndBack) {
 
 // The type list's and the boxes' edge cases, each after getting to the list with four Enters.
 TEST(RequestForm, TypeListAndBoxesEdgeCases) {
+  OwnFolder folder;
   const struct {
     const char* what;
     std::string keys;  // after the four Enters
@@ -211,6 +213,7 @@ void expect_marker(int row, const char* glyphs, uint8_t attribute) {
 }
 
 TEST(RequestForm, MarkersWhileAPageRunsAndAfterItIsLeft) {
+  OwnFolder folder;
   // The list running with row 2 marked: light red there, red elsewhere.
   RunResult result = run_form(to_list + "<Down>", 500);
   EXPECT_EQ(result.end, RunEnd::idle_limit);
@@ -239,6 +242,7 @@ TEST(RequestForm, MarkersWhileAPageRunsAndAfterItIsLeft) {
 }
 
 TEST(RequestForm, EveryFieldFilledAndSavedIsKeptAsTyped) {
+  OwnFolder folder;
   std::string keys = "Handle<Enter>Board<Enter>12345<Enter>555 0101<Enter>";
   // Each row of the list in turn, the free text typed on the fifth, then back up to the intro.
   keys += "<Down><Down><Down><Down>Own Kind<Enter><Up><Up><Enter>";
@@ -305,6 +309,7 @@ struct FieldBox {
 };
 
 TEST(RequestForm, RandomKeyStreamsLeaveTheFormConsistent) {
+  OwnFolder folder;
   const RequestAnswers& a = request_answers;
   const FieldBox fields[] = {
       {&a.handle, 18}, {&a.board_name, 18}, {&a.board_number, 18}, {&a.phone_number, 18},

@@ -3,6 +3,8 @@
 // with a key script and a clock; and the bytes of what a run leaves in the current folder.
 #pragma once
 #include <gtest/gtest.h>
+#include <limits.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -16,6 +18,25 @@
 #include "platform/pc.h"
 #include "platform/run.h"
 #include "reqform/reqform.h"
+
+// ctest runs the cases of one test program side by side in one folder, and every reqform run
+// writes "kwz2.wad" there: each case works in a folder of its own while this lives.
+class OwnFolder {
+ public:
+  OwnFolder() {
+    const testing::TestInfo* info = testing::UnitTest::GetInstance()->current_test_info();
+    const std::string name = std::string(info->test_suite_name()) + "." + info->name();
+    EXPECT_NE(getcwd(before_, sizeof before_), nullptr);
+    mkdir(name.c_str(), 0755);
+    EXPECT_EQ(chdir(name.c_str()), 0) << name;
+  }
+  ~OwnFolder() { EXPECT_EQ(chdir(before_), 0); }
+  OwnFolder(const OwnFolder&) = delete;
+  OwnFolder& operator=(const OwnFolder&) = delete;
+
+ private:
+  char before_[PATH_MAX] = {};
+};
 
 inline const Program& reqform_program() {
   static const Program program{"reqform", reqform_main, reqform_reset};

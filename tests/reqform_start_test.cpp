@@ -56,6 +56,7 @@ const std::vector<std::string> rows_after_scroll = {
 
 class BootLog : public WatchedMachineTest {
  protected:
+  OwnFolder folder_;
   std::string row_in(const ScreenPicture& s, int row) const {
     std::string text;
     for (int c = 1; c <= 80; ++c) text += static_cast<char>(char_in(s, c, row));
@@ -128,6 +129,7 @@ TEST_F(BootLog, ScreenAtItsKeyMomentsAndItsDelays) {
 
 class Reqform : public ::testing::Test {
  protected:
+  OwnFolder folder_;
   void SetUp() override { file_faults_clear(); }
   void TearDown() override { file_faults_clear(); }
 };
