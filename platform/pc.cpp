@@ -30,6 +30,7 @@ void pc_reset() {
 
 void pc_set_mode_3() {
   blank_rows_1_to_25();
+  ++pc.clears;
   pc.crtc.start_address = 0;
   pc.crtc.preset_row_scan = 0;
   pc.crtc.cursor_start = 11;
@@ -151,6 +152,7 @@ void bios_scroll_up(uint8_t attribute) {
 }
 
 void bios_clear(uint8_t attribute) {
+  ++pc.clears;
   for (int i = 0; i < text_columns * 25; ++i) {
     pc.text_memory[i * 2] = ' ';
     pc.text_memory[i * 2 + 1] = attribute;

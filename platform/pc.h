@@ -51,6 +51,7 @@ struct Pc {
   int keyboard_count;
   int break_presses;      // Ctrl+Break presses not yet looked at by the console
   int64_t scrolls;        // whole-screen scrolls so far (a terminal scrolls with them)
+  int64_t clears;         // rows 1..25 blanked as a whole so far (mode sets, clears)
   int64_t now_us;         // time since the run began
   int64_t frames;         // frames presented
   int64_t ticks;          // timer ticks run

@@ -96,7 +96,7 @@ class TerminalBackend : public Backend {
     }
     pc.cursor_row = row < 1 ? 1 : row > 25 ? 25 : row;
     pc.cursor_column = column < 1 ? 1 : column > 80 ? 80 : column;
-    screen_begin(screen_.get(), style_, rows_, pc, run_record.screen_count);
+    screen_begin(screen_.get(), style_, columns_, rows_, pc, run_record.screen_count);
     if (too_small_) render_too_small(screen_.get(), columns_, rows_, &out_.buffer());
     out_.flush();
     audio_open(options_.mute);
@@ -293,6 +293,7 @@ class TerminalBackend : public Backend {
     }
     columns_ = columns;
     rows_ = rows;
+    screen_->columns = columns;
     screen_->rows = rows;
     too_small_ = small;
     dirty_ = true;

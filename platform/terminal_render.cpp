@@ -147,21 +147,20 @@ int distance(const Rgb8& a, const Rgb8& b) {
 
 const int cube_levels[6] = {0, 95, 135, 175, 215, 255};
 
-// The colours of a frame: the 16 foregrounds and 8 backgrounds through the DAC.
-struct FrameColours {
-  uint32_t fg[16];
-  uint32_t bg[8];
-};
-
-FrameColours frame_colours(const TerminalStyle& style, const Pc& pc) {
-  FrameColours c;
-  for (int i = 0; i < 16; ++i) c.fg[i] = terminal_colour(style, pc.dac.entries + attribute_to_dac[i] * 3, false);
-  for (int i = 0; i < 8; ++i) c.bg[i] = terminal_colour(style, pc.dac.entries + attribute_to_dac[i] * 3, true);
-  return c;
+// The colours of a frame: the 16 foregrounds and 8 backgrounds through the DAC, mapped again
+// only when one of the 16 entries they read has changed (the nearest of 256 is a search).
+void update_colours(TerminalScreen* s, const Pc& pc) {
+  uint8_t source[48];
+  for (int i = 0; i < 16; ++i) std::memcpy(source + i * 3, pc.dac.entries + attribute_to_dac[i] * 3, 3);
+  if (s->colours_known && std::memcmp(source, s->colour_source, sizeof source) == 0) return;
+  std::memcpy(s->colour_source, source, sizeof source);
+  for (int i = 0; i < 16; ++i) s->fg_colour[i] = terminal_colour(s->style, source + i * 3, false);
+  for (int i = 0; i < 8; ++i) s->bg_colour[i] = terminal_colour(s->style, source + i * 3, true);
+  s->colours_known = true;
 }
 
-TerminalCell resolve(const FrameColours& colours, uint8_t glyph, uint8_t attribute) {
-  TerminalCell cell{glyph, colours.fg[attribute & 0x0F], colours.bg[(attribute >> 4) & 7]};
+TerminalCell resolve(const TerminalScreen& s, uint8_t glyph, uint8_t attribute) {
+  TerminalCell cell{glyph, s.fg_colour[attribute & 0x0F], s.bg_colour[(attribute >> 4) & 7]};
   if (blank_glyph(glyph)) cell.fg = any_colour;
   if (glyph == 0xDB) cell.bg = any_colour;
   return cell;
@@ -171,26 +170,47 @@ bool same(const TerminalCell& a, const TerminalCell& b) {
   return a.glyph == b.glyph && a.fg == b.fg && a.bg == b.bg;
 }
 
-// Sends k whole-screen scrolls of rows 1..25 and moves the model with them. Fresh rows come
-// in the terminal's own colours: still the terminal's until the program writes them.
+// Moves the model k rows up (k < 0: down) with the terminal's lines. Fresh rows come in the
+// terminal's own colours: still the terminal's until the program writes them.
+void shift_model(TerminalScreen* s, int k) {
+  const int n = k > 0 ? k : -k;
+  const int moved = display_cells - n * 80;
+  const int from = k > 0 ? n * 80 : 0, to = k > 0 ? 0 : n * 80;
+  std::memmove(s->shown + to, s->shown + from, sizeof(TerminalCell) * moved);
+  std::memmove(s->known + to, s->known + from, sizeof(bool) * moved);
+  std::memmove(s->pristine + to, s->pristine + from, sizeof(bool) * moved);
+  const int fresh = k > 0 ? moved : 0;
+  for (int i = fresh; i < fresh + n * 80; ++i) {
+    s->known[i] = false;
+    s->pristine[i] = !s->all_written;
+  }
+  s->cursor_row = 0;
+  s->cursor_column = 0;
+}
+
+// k whole-screen scrolls of rows 1..25, as line feeds on row 25: the lines above go into the
+// terminal's history as they would scroll off a DOS screen into the shell's past.
 void send_scroll(TerminalScreen* s, int k, std::string* out) {
-  if (k > 25) k = 25;
   out->append("\x1b[0m");
   s->pen_known = false;
   if (s->rows > 25) out->append("\x1b[1;25r");
   out->append("\x1b[25H");
   for (int i = 0; i < k; ++i) out->push_back('\n');
   if (s->rows > 25) out->append("\x1b[r");
-  s->cursor_row = 0;
-  s->cursor_column = 0;
-  const int moved = display_cells - k * 80;
-  std::memmove(s->shown, s->shown + k * 80, sizeof(TerminalCell) * moved);
-  std::memmove(s->known, s->known + k * 80, sizeof(bool) * moved);
-  std::memmove(s->pristine, s->pristine + k * 80, sizeof(bool) * moved);
-  for (int i = moved; i < display_cells; ++i) {
-    s->known[i] = false;
-    s->pristine[i] = !s->all_written;
-  }
+  shift_model(s, k);
+}
+
+// The display start moved by k whole rows (the info page): the terminal's lines are moved by
+// deleting or inserting lines at the top, which keeps them out of the terminal's history.
+void send_start_move(TerminalScreen* s, int k, std::string* out) {
+  out->append("\x1b[0m");
+  s->pen_known = false;
+  if (s->rows > 25) out->append("\x1b[1;25r");
+  out->append("\x1b[H\x1b[");
+  put_number(out, k > 0 ? k : -k);
+  out->push_back(k > 0 ? 'M' : 'L');
+  if (s->rows > 25) out->append("\x1b[r");
+  shift_model(s, k);
 }
 
 }  // namespace
@@ -243,9 +263,10 @@ uint32_t terminal_colour(const TerminalStyle& style, const uint8_t rgb6[3], bool
   return 0;
 }
 
-void screen_begin(TerminalScreen* s, const TerminalStyle& style, int rows, const Pc& pc,
-                  int screens_shown) {
+void screen_begin(TerminalScreen* s, const TerminalStyle& style, int columns, int rows,
+                  const Pc& pc, int screens_shown) {
   s->style = style;
+  s->columns = columns;
   s->rows = rows;
   std::memset(s->shown, 0, sizeof s->shown);
   for (int i = 0; i < display_cells; ++i) {
@@ -253,13 +274,16 @@ void screen_begin(TerminalScreen* s, const TerminalStyle& style, int rows, const
     s->pristine[i] = true;
   }
   s->all_written = false;
+  s->margin_unknown = true;
   s->scrolls_seen = pc.scrolls;
+  s->clears_seen = pc.clears;
   s->screens_seen = screens_shown;
   s->start_seen = pc.crtc.latched_start;
   s->pen_known = false;
   s->pen_fg = s->pen_bg = 0;
   s->cursor_row = s->cursor_column = 0;
   s->cursor_visible = -1;
+  s->colours_known = false;
 }
 
 void render_invalidate(TerminalScreen* s, bool forget_pristine) {
@@ -268,6 +292,7 @@ void render_invalidate(TerminalScreen* s, bool forget_pristine) {
     if (forget_pristine) s->pristine[i] = false;
   }
   if (forget_pristine) s->all_written = true;
+  s->margin_unknown = true;
   s->pen_known = false;
   s->cursor_row = s->cursor_column = 0;
   s->cursor_visible = -1;
@@ -276,19 +301,34 @@ void render_invalidate(TerminalScreen* s, bool forget_pristine) {
 bool render_frame(TerminalScreen* s, const Pc& pc, int screens_shown, std::string* out) {
   const size_t before = out->size();
   const uint16_t start = pc.crtc.latched_start;
-  if (screens_shown != s->screens_seen && !s->all_written) {
+  if ((screens_shown != s->screens_seen || pc.clears != s->clears_seen) && !s->all_written) {
     s->all_written = true;
     for (bool& p : s->pristine) p = false;
   }
   s->screens_seen = screens_shown;
+  s->clears_seen = pc.clears;
+  if (s->all_written && s->margin_unknown && s->columns > 80) {
+    // The display owns rows 1..25 now: the shell's text beside it goes too.
+    out->append("\x1b[0m");
+    s->pen_known = false;
+    for (int row = 1; row <= 25; ++row) {
+      out->append("\x1b[");
+      put_number(out, row);
+      out->append(";81H\x1b[K");
+    }
+    s->cursor_row = s->cursor_column = 0;
+  }
+  if (s->all_written) s->margin_unknown = false;
   if (pc.scrolls != s->scrolls_seen && start == 0 && s->start_seen == 0) {
     const int64_t k = pc.scrolls - s->scrolls_seen;
     send_scroll(s, k > 25 ? 25 : static_cast<int>(k), out);
   }
+  const int moved = static_cast<int>(start) - static_cast<int>(s->start_seen);
+  if (moved != 0 && moved % 80 == 0 && moved / 80 > -25 && moved / 80 < 25) send_start_move(s, moved / 80, out);
   s->scrolls_seen = pc.scrolls;
   s->start_seen = start;
 
-  const FrameColours colours = frame_colours(s->style, pc);
+  update_colours(s, pc);
   for (int i = 0; i < display_cells; ++i) {
     const int address = ((start + i) % memory_cells) * 2;
     const uint8_t glyph = pc.text_memory[address];
@@ -297,7 +337,7 @@ bool render_frame(TerminalScreen* s, const Pc& pc, int screens_shown, std::strin
       if (glyph == 0x20 && attribute == 0x07) continue;
       s->pristine[i] = false;
     }
-    const TerminalCell want = resolve(colours, glyph, attribute);
+    const TerminalCell want = resolve(*s, glyph, attribute);
     if (s->known[i] && same(s->shown[i], want)) continue;
     move_cursor(s, i / 80 + 1, i % 80 + 1, out);
     set_pen(s, want.fg, want.bg, out);

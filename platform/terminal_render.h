@@ -31,24 +31,30 @@ constexpr int display_cells = 80 * 25;
 
 struct TerminalScreen {
   TerminalStyle style;
-  int rows = 25;                      // the terminal's height (a scroll stays inside 1..25)
+  int columns = 80, rows = 25;         // the terminal's size (a scroll stays inside 1..25)
   TerminalCell shown[display_cells];  // what the terminal shows (valid where known)
   bool known[display_cells];
   bool pristine[display_cells];       // still the terminal's own: never sent
-  bool all_written;                   // a whole screen has been shown: nothing is pristine
+  bool all_written;                   // a whole screen was written: nothing is pristine
+  bool margin_unknown;                // right of column 80 may hold the terminal's old text
   int64_t scrolls_seen;
+  int64_t clears_seen;
   int screens_seen;
   uint16_t start_seen;
   bool pen_known;
   uint32_t pen_fg, pen_bg;
   int cursor_row, cursor_column;      // the terminal's cursor, 0 when not known
   int cursor_visible;                 // -1 not known, 0 hidden, 1 shown
+  // The 16 foregrounds and 8 backgrounds as last mapped, and the DAC values they came from.
+  bool colours_known;
+  uint8_t colour_source[48];
+  uint32_t fg_colour[16], bg_colour[8];
 };
 
 // A screen that has sent nothing yet: every cell is the terminal's own. screens_shown is the
-// count of stored screens shown so far (a show writes every cell).
-void screen_begin(TerminalScreen* s, const TerminalStyle& style, int rows, const Pc& pc,
-                  int screens_shown);
+// count of stored screens shown so far: a show, like a clear, writes every cell.
+void screen_begin(TerminalScreen* s, const TerminalStyle& style, int columns, int rows,
+                  const Pc& pc, int screens_shown);
 
 // The bytes that bring the terminal from what it shows to the frame the PC shows now:
 // a scroll of the whole screen as a terminal scroll, the cells that differ, the cursor.

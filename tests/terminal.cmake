@@ -4,3 +4,6 @@ kwz_test(terminal_render_test SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/terminal_rende
          LIBS kwz_platform PkgConfig::VTERM)
 kwz_test(terminal_keys_test SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/terminal_keys_test.cpp
          LIBS kwz_platform)
+kwz_test(terminal_tmux_test SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/terminal_tmux_test.cpp
+         LIBS kwz_appform)
+add_dependencies(terminal_tmux_test appform)

@@ -169,7 +169,7 @@ TEST_P(RenderInMode, FullDrawOneCellAndFadeStepsShowTheDisplay) {
   auto p = fresh_pc();
   auto s = std::make_unique<TerminalScreen>();
   VirtualTerminal term;
-  screen_begin(s.get(), style, 25, *p, 0);
+  screen_begin(s.get(), style, 80, 25, *p, 0);
   term.feed(terminal_modes_on(style));
 
   fill_test_pattern(p.get());
@@ -228,7 +228,7 @@ TEST(TerminalRender, BoldForBrightColoursOnConsoles) {
   auto p = fresh_pc();
   auto s = std::make_unique<TerminalScreen>();
   VirtualTerminal term;
-  screen_begin(s.get(), style, 25, *p, 0);
+  screen_begin(s.get(), style, 80, 25, *p, 0);
   fill_test_pattern(p.get());
   std::string out;
   render_frame(s.get(), *p, 1, &out);
@@ -257,7 +257,7 @@ TEST(TerminalRender, UnwrittenCellsStayAndScrollsMoveTheTerminal) {
   auto s = std::make_unique<TerminalScreen>();
   VirtualTerminal term;
   term.feed("earlier output\r\n\r\n$ reqform\r\n");
-  screen_begin(s.get(), style, 25, *p, 0);
+  screen_begin(s.get(), style, 80, 25, *p, 0);
   p->cursor_row = 4;
   const char* line = "boot line";
   for (int c = 0; line[c] != 0; ++c) p->text_memory[(3 * 80 + c) * 2] = static_cast<uint8_t>(line[c]);
@@ -287,12 +287,38 @@ TEST(TerminalRender, UnwrittenCellsStayAndScrollsMoveTheTerminal) {
   EXPECT_LT(out.size(), 80u) << "a scroll is sent as a scroll, not as a redraw";
 }
 
+// A clear (or a mode set, or a stored screen) writes every cell: the shell's text goes, also
+// beside the display in a wider terminal, but not below it.
+TEST(TerminalRender, ClearTakesTheWholeDisplayAndItsMargin) {
+  const TerminalStyle style = style_of(ColorMode::c24);
+  auto p = fresh_pc();
+  auto s = std::make_unique<TerminalScreen>();
+  VirtualTerminal term(30, 100);
+  term.feed(std::string(100, 'x') + "\r\n$ reqform\x1b[28;1Hbelow");
+  screen_begin(s.get(), style, 100, 30, *p, 0);
+  std::string out;
+  render_frame(s.get(), *p, 0, &out);
+  term.feed(out);
+  EXPECT_EQ(term.row_text(0), std::string(100, 'x')) << "nothing written yet: the shell's text stays";
+  ++p->clears;
+  out.clear();
+  render_frame(s.get(), *p, 0, &out);
+  term.feed(out);
+  for (int row = 0; row < 25; ++row) {
+    std::string text = term.row_text(row);
+    while (!text.empty() && text.back() == ' ') text.pop_back();
+    EXPECT_EQ(text, "") << "row " << row + 1;
+  }
+  EXPECT_EQ(term.row_text(27), "below");
+  expect_display(term, *p, style);
+}
+
 TEST(TerminalRender, DisplayStartMovesTheShownRowsAndTheCursor) {
   const TerminalStyle style = style_of(ColorMode::c256);
   auto p = fresh_pc();
   auto s = std::make_unique<TerminalScreen>();
   VirtualTerminal term;
-  screen_begin(s.get(), style, 25, *p, 0);
+  screen_begin(s.get(), style, 80, 25, *p, 0);
   for (int i = 0; i < 8000; ++i) {
     p->text_memory[i * 2] = static_cast<uint8_t>('A' + (i / 80) % 26);
     p->text_memory[i * 2 + 1] = static_cast<uint8_t>(1 + (i / 80) % 15);
@@ -304,6 +330,16 @@ TEST(TerminalRender, DisplayStartMovesTheShownRowsAndTheCursor) {
   term.feed(out);
   expect_display(term, *p, style, 80 * 30);
   EXPECT_FALSE(term.cursor_visible) << "the cursor's row has scrolled away";
+
+  // A move by whole rows moves the terminal's lines; only the rows it brings in are drawn.
+  for (int rows : {1, -2, 5}) {
+    p->crtc.latched_start = static_cast<uint16_t>(p->crtc.latched_start + rows * 80);
+    out.clear();
+    render_frame(s.get(), *p, 1, &out);
+    term.feed(out);
+    expect_display(term, *p, style, p->crtc.latched_start);
+    EXPECT_LT(out.size(), 150u * (rows < 0 ? -rows : rows)) << "a move of " << rows << " rows";
+  }
 
   p->crtc.latched_start = 0;
   out.clear();
@@ -327,7 +363,7 @@ TEST(TerminalRender, LeavingPutsThePromptBelowTheCursorOrTheScreen) {
     auto p = fresh_pc();
     auto s = std::make_unique<TerminalScreen>();
     VirtualTerminal term(30, 80);
-    screen_begin(s.get(), style, 30, *p, 0);
+    screen_begin(s.get(), style, 80, 30, *p, 0);
     fill_test_pattern(p.get());
     p->crtc.cursor_start = 0x0A;
     p->crtc.cursor_end = 0x00;
@@ -353,7 +389,7 @@ TEST(TerminalRender, SmallTerminalGetsOneLineAndAFullRedrawAfter) {
   auto p = fresh_pc();
   auto s = std::make_unique<TerminalScreen>();
   VirtualTerminal small(20, 60);
-  screen_begin(s.get(), style, 20, *p, 0);
+  screen_begin(s.get(), style, 60, 20, *p, 0);
   std::string out;
   render_too_small(s.get(), 60, 20, &out);
   small.feed(out);
@@ -379,7 +415,7 @@ TEST(TerminalRender, Cp437CharsetSendsBytesWithoutControls) {
   style.xterm_modes = false;
   auto p = fresh_pc();
   auto s = std::make_unique<TerminalScreen>();
-  screen_begin(s.get(), style, 25, *p, 0);
+  screen_begin(s.get(), style, 80, 25, *p, 0);
   fill_test_pattern(p.get());
   std::string out;
   render_frame(s.get(), *p, 1, &out);
