@@ -16,6 +16,7 @@
 
 #include "platform/audio_sdl.h"
 #include "platform/backends.h"
+#include "platform/terminal_backend.h"
 #include "platform/pc.h"
 #include "platform/record.h"
 #include "platform/runtime_error.h"
@@ -330,5 +331,9 @@ std::unique_ptr<Backend> make_terminal_backend(const Options& options, std::stri
     *why = "this terminal (TERM=dumb) cannot place the cursor";
     return nullptr;
   }
-  return std::make_unique<TerminalBackend>(options, STDIN_FILENO, STDOUT_FILENO);
+  return make_terminal_backend_on(options, STDIN_FILENO, STDOUT_FILENO);
+}
+
+std::unique_ptr<Backend> make_terminal_backend_on(const Options& options, int in_fd, int out_fd) {
+  return std::make_unique<TerminalBackend>(options, in_fd, out_fd);
 }

@@ -7,3 +7,5 @@ kwz_test(terminal_keys_test SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/terminal_keys_te
 kwz_test(terminal_tmux_test SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/terminal_tmux_test.cpp
          LIBS kwz_appform)
 add_dependencies(terminal_tmux_test appform)
+kwz_test(terminal_pty_test SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/terminal_pty_test.cpp
+         LIBS kwz_platform PkgConfig::VTERM util)
