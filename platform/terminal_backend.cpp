@@ -73,7 +73,8 @@ class TerminalBackend : public Backend {
 
   void start() override {
     runtime_error_stopping = false;
-    std::string restore_bytes = terminal_modes_off(style_) + "\r\n";
+    // After a crash the shell's message goes below the display.
+    std::string restore_bytes = terminal_modes_off(style_) + "\x1b[25H\r\n";
     out_.set_fd(tty_take(in_fd_, out_fd_, restore_bytes));
     taken_ = true;
     out_.buffer() = terminal_modes_on(style_) + "\x1b[6n";

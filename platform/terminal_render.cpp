@@ -68,11 +68,13 @@ void put_colour(const TerminalStyle& style, uint32_t c, bool background, std::st
       out->append(background ? "48;5;" : "38;5;");
       put_number(out, static_cast<int>(c));
       break;
-    case ColorMode::c16:
-      if (c < 8) put_number(out, static_cast<int>(c) + (background ? 40 : 30));
-      else if (style.bold_is_bright) put_number(out, static_cast<int>(c) - 8 + (background ? 40 : 30));
-      else put_number(out, static_cast<int>(c) - 8 + (background ? 100 : 90));
+    case ColorMode::c16: {
+      // The VGA numbers its colours blue, green, red from bit 0; ANSI red, green, blue.
+      const int ansi = static_cast<int>(((c & 1) << 2) | (c & 2) | ((c & 4) >> 2));
+      if (c < 8 || style.bold_is_bright) put_number(out, ansi + (background ? 40 : 30));
+      else put_number(out, ansi + (background ? 100 : 90));
       break;
+    }
   }
 }
 

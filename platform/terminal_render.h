@@ -20,7 +20,8 @@ struct TerminalStyle {
   bool xterm_modes = true;      // xterm's Alt-sends-Esc mode is asked for and put back
 };
 
-// The colour of a cell as the terminal is told it: 0xRRGGBB, or a palette index.
+// The colour of a cell as the terminal is told it: 0xRRGGBB, an index of the 256-colour
+// palette, or with 16 colours the VGA's colour number (sent in ANSI's order).
 constexpr uint32_t any_colour = 0xFFFFFFFFu;  // the cell does not show this colour
 struct TerminalCell {
   uint8_t glyph;  // code page 437 code

@@ -66,7 +66,9 @@ bool colour_matches(const TerminalStyle& style, VTermColor c, const uint8_t* rgb
       return false;
     case ColorMode::c16: {
       if (!VTERM_COLOR_IS_INDEXED(&c)) break;
-      const int want = nearest_of_16(r, g, b, background && style.bold_is_bright ? 8 : 16);
+      // ANSI's colour numbers for the VGA's: red and blue change places.
+      static const int ansi_of_vga[16] = {0, 4, 2, 6, 1, 5, 3, 7, 8, 12, 10, 14, 9, 13, 11, 15};
+      const int want = ansi_of_vga[nearest_of_16(r, g, b, background && style.bold_is_bright ? 8 : 16)];
       const int got = c.indexed.idx + (style.bold_is_bright && !background && bold ? 8 : 0);
       if (got == want) return true;
       *why = "index " + std::to_string(got) + " for " + std::to_string(want);
