@@ -77,6 +77,7 @@ class TerminalBackend : public Backend {
     std::string restore_bytes = terminal_modes_off(style_) + "\x1b[25H\r\n";
     out_.set_fd(tty_take(in_fd_, out_fd_, restore_bytes));
     taken_ = true;
+    start_us_ = monotonic_us();  // keys typed while the report is awaited are timed from here
     out_.buffer() = terminal_modes_on(style_) + "\x1b[6n";
     out_.drain(end_drain_ms);
     int row = 0, column = 0;
@@ -102,7 +103,10 @@ class TerminalBackend : public Backend {
     if (too_small_) render_too_small(screen_.get(), columns_, rows_, &out_.buffer());
     out_.flush();
     audio_open(options_.mute);
-    start_us_ = monotonic_us();
+    // Time 0 of the run is now; an Esc still waiting for the rest of its sequence keeps its due.
+    const int64_t zero = monotonic_us();
+    if (esc_deadline_us_ != never) esc_deadline_us_ -= zero - start_us_;
+    start_us_ = zero;
     dirty_ = true;
   }
 
