@@ -56,3 +56,6 @@ bool catch_run_end(void (*entry)(), RunResult* result);
 // A fatal end (run-time error, signal) passes no music stop: the tick is taken from its holder
 // here and the silence recorded as "kill".
 void silence_fatal_end();
+
+// Ends the run after a signal from outside: the music silenced, status 128 + the signal.
+[[noreturn]] void end_run_by_signal(int number);

@@ -47,7 +47,7 @@ class HeadlessBackend : public Backend {
 
   void wait(int64_t t_us, bool until_key) override {
     for (;;) {
-      if (signal_seen != 0) end_by_signal();
+      if (signal_seen != 0) end_run_by_signal(signal_seen);
       if (until_key ? pc.keyboard_count > 0 : pc.now_us >= t_us) return;
       int64_t target = until_key ? never : t_us;
       if (due_us_ < target) target = due_us_;
@@ -107,15 +107,6 @@ class HeadlessBackend : public Backend {
     RunResult result;
     result.end = RunEnd::idle_limit;
     result.exit_code = 124;
-    end_run(result);
-  }
-
-  [[noreturn]] void end_by_signal() {
-    const int number = signal_seen;
-    silence_fatal_end();
-    RunResult result;
-    result.end = RunEnd::signal;
-    result.exit_code = 128 + number;
     end_run(result);
   }
 

@@ -42,7 +42,9 @@ bool parse_hex_byte(const std::string& s, uint8_t* value) {
   return true;
 }
 
-bool parse_ms(const std::string& s, int64_t* value) {
+}  // namespace
+
+bool parse_milliseconds(const std::string& s, int64_t* value) {
   if (s.empty() || s.size() > 9) return false;
   int64_t v = 0;
   for (char c : s) {
@@ -52,8 +54,6 @@ bool parse_ms(const std::string& s, int64_t* value) {
   *value = v;
   return true;
 }
-
-}  // namespace
 
 bool parse_key_script(const std::string& text, bool from_file, std::vector<ScriptKey>* out,
                       std::string* error) {
@@ -141,7 +141,7 @@ bool parse_key_script(const std::string& text, bool from_file, std::vector<Scrip
     if (!known && (token.compare(0, 5, "wait:") == 0 || token.compare(0, 3, "at:") == 0)) {
       const bool is_wait = token[0] == 'w';
       int64_t ms;
-      if (!parse_ms(token.substr(is_wait ? 5 : 3), &ms)) {
+      if (!parse_milliseconds(token.substr(is_wait ? 5 : 3), &ms)) {
         *error = "key script: " + shown + " at " + position(i) +
                  " needs a number of milliseconds";
         return false;

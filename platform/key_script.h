@@ -15,6 +15,9 @@ struct ScriptKey {
   int64_t at_ms;     // due at this time since the start, or -1
 };
 
+// A number of milliseconds: 1 to 9 decimal digits.
+bool parse_milliseconds(const std::string& text, int64_t* value);
+
 // Parses a script. In a keys file (from_file) line ends are ignored. On failure returns
 // false with a message naming the bad token and where it stands.
 bool parse_key_script(const std::string& text, bool from_file, std::vector<ScriptKey>* out,

@@ -8,21 +8,6 @@
 
 #include "platform/key_script.h"
 
-namespace {
-
-bool parse_ms_value(const std::string& s, int64_t* out) {
-  if (s.empty() || s.size() > 9) return false;
-  int64_t v = 0;
-  for (char c : s) {
-    if (c < '0' || c > '9') return false;
-    v = v * 10 + (c - '0');
-  }
-  *out = v;
-  return true;
-}
-
-}  // namespace
-
 std::string usage_text(const char* program) {
   std::string p = program;
   return "Usage: " + p + " [--terminal | --window | --headless] [OPTION]...\n"
@@ -141,7 +126,7 @@ bool parse_options(int argc, char** argv, Options* out, std::string* error) {
       headless_option = arg;
     } else if (arg == "--idle-limit") {
       if (!take_value()) return false;
-      if (!parse_ms_value(value, &out->idle_limit_ms)) {
+      if (!parse_milliseconds(value, &out->idle_limit_ms)) {
         *error = "--idle-limit: '" + value + "' is not a number of milliseconds";
         return false;
       }

@@ -224,7 +224,7 @@ class TerminalBackend : public Backend {
     if (n < 0 && (errno == EINTR || errno == EAGAIN)) return;
     if (n <= 0) {
       // The other end is gone (a hang-up, a door's caller leaving): end as SIGHUP would.
-      end_by_signal(SIGHUP);
+      end_run_by_signal(SIGHUP);
     }
     take_keys(buf, static_cast<size_t>(n));
   }
@@ -247,7 +247,7 @@ class TerminalBackend : public Backend {
   }
 
   void handle_signals() {
-    if (tty_signals.end_signal != 0) end_by_signal(tty_signals.end_signal);
+    if (tty_signals.end_signal != 0) end_run_by_signal(tty_signals.end_signal);
     if (tty_signals.stop != 0) {
       tty_signals.stop = 0;
       suspend();
@@ -304,14 +304,6 @@ class TerminalBackend : public Backend {
     too_small_ = small;
     dirty_ = true;
     out_.flush();
-  }
-
-  [[noreturn]] void end_by_signal(int number) {
-    silence_fatal_end();
-    RunResult result;
-    result.end = RunEnd::signal;
-    result.exit_code = 128 + number;
-    end_run(result);
   }
 
   Options options_;

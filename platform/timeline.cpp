@@ -55,6 +55,14 @@ void pc_advance_to(int64_t t_us) {
 
 [[noreturn]] void end_run(const RunResult& result) { throw RunEndSignal{result}; }
 
+[[noreturn]] void end_run_by_signal(int number) {
+  silence_fatal_end();
+  RunResult result;
+  result.end = RunEnd::signal;
+  result.exit_code = 128 + number;
+  end_run(result);
+}
+
 // The run loop's side of end_run.
 bool catch_run_end(void (*entry)(), RunResult* result) {
   try {
