@@ -19,6 +19,7 @@
 #include "appform/appform.h"
 #include "appform_run.h"
 #include "console/console.h"
+#include "form_invariants.h"
 #include "forms/field_editor.h"
 #include "machine_fixture.h"
 #include "platform/file.h"
@@ -68,29 +69,7 @@ KeyStream random_stream(uint32_t seed, int keys) {
   return s;
 }
 
-bool forbidden(uint8_t ch) { return ch == 0 || ch == 8 || ch == 9 || ch == 13 || ch == 27; }
-
-// The cells that write_text of the value reaches from the field's first input cell, following
-// the console's control codes; false when the echo would scroll the screen.
-bool echo_cells(const KString& v, int column, int row, std::set<int>* cells) {
-  int c = column, r = row;
-  for (int i = 0; i < v.length; ++i) {
-    const uint8_t ch = v.chars[i];
-    if (ch == 7) continue;
-    if (ch == 10) {
-      if (r == 25) return false;
-      ++r;
-      continue;
-    }
-    cells->insert((r - 1) * 80 + c - 1);
-    if (++c > 80) {
-      if (r == 25) return false;
-      c = 1;
-      ++r;
-    }
-  }
-  return true;
-}
+bool forbidden(uint8_t ch) { return forbidden_in_value(ch); }
 
 using FormFuzz = MachineTest;
 
@@ -127,7 +106,7 @@ TEST_F(FormFuzz, RandomKeysThroughTheEditorKeepValuesAndScreenInBounds) {
       ASSERT_EQ(console.text_attribute & 0x0F, 7);
 
       std::set<int> allowed;
-      for (int c = f.column; c <= f.column + f.width + 3; ++c) allowed.insert((f.row - 1) * 80 + c - 1);
+      frame_cells(f.column, f.row, f.width, &allowed);
       const bool in_rows = echo_cells(values[index], f.column + 2, f.row, &allowed) &&
                            echo_cells(value, f.column + 2, f.row, &allowed);
       if (in_rows) {  // an echo that scrolls moves every row: nothing to compare cell by cell
