@@ -1,6 +1,7 @@
 // The title menu: three items on rows 22 to 24 of the title screen, moved with the second
 // bytes of the arrow keys (so "H" and "P" move it too, since single bytes are compared), run
 // with Enter. Moving the highlight rewrites exactly the two rows that change.
+#include "appform/application_form.h"
 #include "appform/appform.h"
 #include "console/console.h"
 #include "console/fader.h"
@@ -60,6 +61,8 @@ void appform_reset() {
   console_reset();
   fader_reset();
   menu_item = 1;
+  application_form_reset();
+  application_file_name = KString{};
 }
 
 void show_random_title() {

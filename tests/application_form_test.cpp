@@ -182,6 +182,21 @@ TEST_F(ApplicationForm, EveryStartOfTheFormIsBlank) {
   EXPECT_EQ(text_of(application_answers.real_name), "");
 }
 
+// Runs in one process: a run that never opens the form finds none of the last run's save.
+TEST_F(ApplicationForm, ARunStartsWithTheFormsRecordBlank) {
+  run_appform("<Enter>handle<Enter>ab<F10>x<Down><Down><Enter>");
+  ASSERT_TRUE(save_requested);
+  ASSERT_EQ(text_of(application_file_name), "ab-apply.kwz");
+  const RunResult result = run_appform("<Down><Down><Enter>");
+  EXPECT_EQ(result.end, RunEnd::exit);
+  EXPECT_FALSE(save_requested);
+  EXPECT_FALSE(abort_requested);
+  EXPECT_EQ(form_state, 1);
+  EXPECT_EQ(text_of(application_answers.handle), "");
+  EXPECT_EQ(text_of(application_answers.abbreviation), "");
+  EXPECT_EQ(text_of(application_file_name), "");
+}
+
 TEST_F(ApplicationForm, OnlyExactlyMAndYBecomeTheirWords) {
   const struct {
     const char* sex_keys;
