@@ -87,6 +87,9 @@ void spin_cursor(int16_t column, uint8_t row, int16_t p) {
 KString edit_field(int16_t column, int16_t row, int16_t width, KString value) {
   hide_cursor();
   Exit exit = Exit::none;
+  // A value longer than the field (the type list's free text can come back with an abort's
+  // tail on it) is cut to the field, so that it and the spinning cursor stay in the frame.
+  if (value.length > width) value.length = static_cast<uint8_t>(width);
 
   set_text_color(15);
   draw_frame(column, row, width);

@@ -177,4 +177,18 @@ TEST_F(FieldEditor, ATypedLineFeedIsStoredAndTheEchoContinuesOnTheNextRow) {
   EXPECT_EQ(attr_in(now(), 27, 6), 0x07);
 }
 
+// The type list gives its free text back to the editor with an abort's tail after an Esc in
+// it, longer than the field: the value is cut to the field, and nothing is drawn outside it.
+TEST_F(FieldEditor, AValueLongerThanTheFieldIsCutToIt) {
+  EXPECT_EQ(edit("x<BS><Enter>", 10, 5, 3, "abcdef"), "ab");
+  ASSERT_FALSE(waits_.empty());
+  for (const WatchedWait& w : waits_) {
+    for (int c = 1; c <= 80; ++c) {
+      if (c >= 10 && c <= 16) continue;
+      ASSERT_EQ(char_in(w.screen, c, 5), ' ') << "column " << c;
+    }
+  }
+  EXPECT_EQ(frame_glyphs(now(), 10, 5, 3), ".:ab.:.");
+}
+
 }  // namespace
