@@ -22,11 +22,10 @@
 #include "tests/window_model.h"
 #include "tests/window_xvfb.h"
 
-// SDL, Mesa and X11 keep allocations for the life of the process.
-extern "C" const char* __lsan_default_suppressions() {
-  return "leak:libX11\nleak:libSDL2\nleak:libGLX\nleak:libGL\nleak:libEGL\nleak:libLLVM\nleak:libgallium\n"
-         "leak:swrast_dri\nleak:libdbus\nleak:libxcb\n";
-}
+// The GL driver that SDL loads for each window and unloads after it leaves allocations that
+// the leak checker can no longer name (their library is gone), so this program is not checked
+// for leaks; the address sanitizer's other checks stay on.
+extern "C" const char* __asan_default_options() { return "detect_leaks=0"; }
 
 namespace {
 

@@ -1,0 +1,181 @@
+// What a frame of the window costs: the scan-out and the colouring alone, then whole frames
+// shown in an SDL window on a private Xvfb at scale 1 and 2 (a full redraw: screen memory
+// changed; a fade step: only the DAC changed); and the CPU that appform's window takes while
+// the menu waits for a key, as a share of one core.
+#include <benchmark/benchmark.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "platform/glyphs.h"
+#include "platform/pc.h"
+#include "platform/window_frame.h"
+#include "platform/window_video.h"
+#include "tests/window_xvfb.h"
+
+namespace {
+
+Xvfb xvfb;
+std::string xvfb_why;
+GlyphTable glyphs;
+std::string glyphs_why;
+
+struct Frame {
+  std::vector<uint8_t> memory = std::vector<uint8_t>(text_memory_bytes);
+  std::vector<uint8_t> indices = std::vector<uint8_t>(frame_width * frame_height);
+  uint32_t colours[256];
+  uint8_t dac[768];
+  CrtFrame crt{0, 0, 0, 11, 12, 0};
+
+  Frame() {
+    for (int i = 0; i < text_memory_bytes; i += 2) {
+      memory[i] = static_cast<uint8_t>(i * 7);
+      memory[i + 1] = static_cast<uint8_t>((i / 2) & 0x7F);
+    }
+    std::memcpy(dac, vga_default_palette, sizeof dac);
+  }
+  // The next frame: a line further down the page, or the palette a step darker.
+  void scroll() {
+    crt.preset_row_scan = static_cast<uint8_t>((crt.preset_row_scan + 1) & 15);
+    ++crt.frame;
+  }
+  void fade_step() {
+    for (uint8_t& c : dac) c = c == 0 ? 63 : c - 1;
+  }
+};
+
+bool ready(benchmark::State& state, bool display) {
+  if (!glyphs_why.empty()) {
+    state.SkipWithError(glyphs_why.c_str());
+    return false;
+  }
+  if (display && xvfb.x() == nullptr) {
+    state.SkipWithError(xvfb_why.c_str());
+    return false;
+  }
+  return true;
+}
+
+void BM_ScanOut(benchmark::State& state) {
+  if (!ready(state, false)) return;
+  Frame f;
+  for (auto _ : state) {
+    f.scroll();
+    scan_out_frame(f.memory.data(), f.crt, glyphs, f.indices.data());
+    benchmark::DoNotOptimize(f.indices.data());
+  }
+}
+BENCHMARK(BM_ScanOut)->Unit(benchmark::kMillisecond);
+
+void BM_ColourFrame(benchmark::State& state) {
+  if (!ready(state, false)) return;
+  Frame f;
+  std::vector<uint32_t> pixels(frame_width * frame_height);
+  for (auto _ : state) {
+    f.fade_step();
+    dac_colour_table(f.dac, f.colours);
+    colour_frame(f.indices.data(), f.colours, pixels.data(), frame_width);
+    benchmark::DoNotOptimize(pixels.data());
+  }
+}
+BENCHMARK(BM_ColourFrame)->Unit(benchmark::kMillisecond);
+
+// Whole frames into the window; range(0) is the scale, range(1) 1 for a full redraw.
+void BM_WindowFrame(benchmark::State& state) {
+  if (!ready(state, true)) return;
+  WindowVideo video;
+  std::string why;
+  if (!video.open("window_bench", false, static_cast<int>(state.range(0)), &why)) {
+    state.SkipWithError(why.c_str());
+    return;
+  }
+  const bool full = state.range(1) == 1;
+  Frame f;
+  scan_out_frame(f.memory.data(), f.crt, glyphs, f.indices.data());
+  for (auto _ : state) {
+    SDL_PumpEvents();
+    if (full) {
+      f.scroll();
+      scan_out_frame(f.memory.data(), f.crt, glyphs, f.indices.data());
+    }
+    f.fade_step();
+    dac_colour_table(f.dac, f.colours);
+    int pitch = 0;
+    uint32_t* pixels = video.begin_frame(&pitch);
+    colour_frame(f.indices.data(), f.colours, pixels, pitch);
+    video.end_frame();
+  }
+  state.SetLabel(std::string(full ? "full redraw" : "fade step") + ", renderer " + video.renderer_name());
+}
+BENCHMARK(BM_WindowFrame)
+    ->ArgsProduct({{1, 2}, {1, 0}})
+    ->ArgNames({"scale", "full"})
+    ->Unit(benchmark::kMillisecond);
+
+int64_t cpu_ticks(pid_t pid) {
+  char path[64];
+  std::snprintf(path, sizeof path, "/proc/%d/stat", static_cast<int>(pid));
+  FILE* f = std::fopen(path, "r");
+  if (f == nullptr) return -1;
+  char buf[1024];
+  const size_t n = std::fread(buf, 1, sizeof buf - 1, f);
+  std::fclose(f);
+  buf[n] = 0;
+  // Fields 14 and 15 (user and system time) follow the command name in parentheses.
+  const char* p = std::strrchr(buf, ')');
+  long long utime = 0, stime = 0;
+  if (p == nullptr || std::sscanf(p + 2, "%*c %*d %*d %*d %*d %*d %*u %*u %*u %*u %*u %lld %lld", &utime, &stime) != 2)
+    return -1;
+  return utime + stime;
+}
+
+// appform in its window at the menu: the CPU it takes over five seconds of waiting.
+void BM_IdleMenuCpu(benchmark::State& state) {
+  if (!ready(state, true)) return;
+  for (auto _ : state) {
+    const char* argv[] = {KWZ_BINARY_DIR "/appform", "--window", "--mute", nullptr};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    pid_t pid;
+    const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, const_cast<char**>(argv), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0) {
+      state.SkipWithError("cannot start appform");
+      return;
+    }
+    sleep(3);  // start-up, the fades, the menu
+    const int64_t before = cpu_ticks(pid);
+    sleep(5);
+    const int64_t after = cpu_ticks(pid);
+    kill(pid, SIGTERM);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    if (before < 0 || after < 0) {
+      state.SkipWithError("appform ended early");
+      return;
+    }
+    state.counters["cpu_pct_of_core"] = 100.0 * (after - before) / (5.0 * sysconf(_SC_CLK_TCK));
+    state.counters["exit_status"] = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+}
+BENCHMARK(BM_IdleMenuCpu)->Iterations(1)->Unit(benchmark::kSecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (!load_vga_glyphs(&glyphs, &glyphs_why) && glyphs_why.empty()) glyphs_why = "no glyphs";
+  if (xvfb.start(1600, 1200, &xvfb_why)) {
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) xvfb_why = SDL_GetError();
+  }
+  benchmark::RunSpecifiedBenchmarks();
+  SDL_Quit();
+  xvfb.stop();
+  benchmark::Shutdown();
+  return 0;
+}
