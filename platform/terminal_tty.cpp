@@ -107,8 +107,6 @@ int tty_take(int in_fd, int out_fd, const std::string& restore_bytes) {
   tty.restore_len = restore_bytes.size() < sizeof tty.restore_bytes ? restore_bytes.size() : 0;
   std::memcpy(tty.restore_bytes, restore_bytes.data(), tty.restore_len);
   tty.have_modes = tcgetattr(in_fd, &tty.saved) == 0;
-  set_raw();
-  tty.write_fd = open_write_fd(out_fd);
   if (pipe2(tty.wake, O_NONBLOCK | O_CLOEXEC) != 0) tty.wake[0] = tty.wake[1] = -1;
 
   struct sigaction act{};
@@ -124,6 +122,10 @@ int tty_take(int in_fd, int out_fd, const std::string& restore_bytes) {
   struct sigaction ignore{};
   ignore.sa_handler = SIG_IGN;
   sigaction(SIGPIPE, &ignore, &previous_pipe);
+  // Raw mode only once the handlers are in place: a signal in between would end the process
+  // by its default action with the terminal left raw.
+  set_raw();
+  tty.write_fd = open_write_fd(out_fd);
   return tty.write_fd;
 }
 

@@ -1,0 +1,190 @@
+// Both programs as built, in a terminal (a pty), against real faults of the host: a full disk
+// behind a name (a link to /dev/full), a directory where a file must go, a read-only fallback
+// file or folder for an unprivileged user (the tests may run as root, for whom modes stop
+// nothing), and a read-only mount where the machine lets a mount namespace be made. Each
+// ends in its run-time error, printed after the terminal has been given back, with the files
+// left as the failure found them.
+#include <gtest/gtest.h>
+#include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "tests/pty_child.h"
+
+namespace {
+
+const std::string f10 = "\x1b[21~";
+const std::string junk_text = "this%file%is%just%for%phun!";
+
+// The first field's label with the editor's spinning cursor after it: the editor is taking
+// keys (keys typed while the form fades in are flushed).
+std::vector<std::string> spinning(const char* label) {
+  std::vector<std::string> texts;
+  for (const char* turn : {"|", "/", "-", "\\"}) texts.push_back(std::string(label) + turn);
+  return texts;
+}
+
+enum class Reach { start, application_form, request_form };
+
+struct HostFault {
+  const char* name;
+  const char* program;
+  Reach reach;  // how far the keys take the program before the fault
+  bool unprivileged;
+  bool read_only_mount;
+  int number;
+  // The folder before the run; files are given as name -> bytes, "->target" for a link,
+  // "/" for a directory; a name ending in " r" is made read-only.
+  std::map<std::string, std::string> before;
+  std::map<std::string, std::string> after;
+  mode_t folder_mode = 0755;
+};
+
+const HostFault host_faults[] = {
+    {"AppformFullDisk", "appform", Reach::application_form, false, false, 101,
+     {{"XX-apply.kwz", "->/dev/full"}}, {{"XX-apply.kwz", "->/dev/full"}}},
+    {"AppformDirectoryAndReadOnlyFallback", "appform", Reach::application_form, true, false, 5,
+     {{"XX-apply.kwz", "/"}, {"xx-apply.kwz r", "keep"}},
+     {{"XX-apply.kwz", "/"}, {"xx-apply.kwz", "keep"}}, 0777},
+    {"AppformReadOnlyMount", "appform", Reach::application_form, false, true, 150, {}, {}},
+    {"ReqformFullDiskJunk", "reqform", Reach::start, false, false, 101,
+     {{"kwz2.wad", "->/dev/full"}}, {{"kwz2.wad", "->/dev/full"}}},
+    {"ReqformDirectoryAsJunk", "reqform", Reach::start, false, false, 5,
+     {{"kwz2.wad", "/"}}, {{"kwz2.wad", "/"}}},
+    {"ReqformReadOnlyMount", "reqform", Reach::start, false, true, 150,
+     {{"kwz2.wad", "old"}}, {{"kwz2.wad", "old"}}},
+    {"ReqformFullDiskRequest", "reqform", Reach::request_form, false, false, 101,
+     {{"nobody.req", "->/dev/full"}}, {{"kwz2.wad", junk_text}, {"nobody.req", "->/dev/full"}}},
+    {"ReqformDirectoriesAsRequestAndFallback", "reqform", Reach::request_form, false, false, 5,
+     {{"nobody.req", "/"}, {"canttype.req", "/"}},
+     {{"kwz2.wad", junk_text}, {"nobody.req", "/"}, {"canttype.req", "/"}}},
+    // The junk file can still be emptied and written; no new file can be made.
+    {"ReqformReadOnlyFolder", "reqform", Reach::request_form, true, false, 5,
+     {{"kwz2.wad", "old"}}, {{"kwz2.wad", junk_text}}, 0555},
+};
+
+std::string slurp(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// The folder as name -> bytes, in the notation of HostFault.
+std::map<std::string, std::string> folder_contents(const std::string& folder) {
+  std::map<std::string, std::string> seen;
+  DIR* dir = opendir(folder.c_str());
+  if (dir == nullptr) return seen;
+  while (const dirent* e = readdir(dir)) {
+    const std::string name = e->d_name;
+    if (name == "." || name == "..") continue;
+    const std::string path = folder + "/" + name;
+    struct stat st;
+    if (lstat(path.c_str(), &st) != 0) continue;
+    if (S_ISLNK(st.st_mode)) {
+      char target[256];
+      const ssize_t n = readlink(path.c_str(), target, sizeof target);
+      seen[name] = "->" + std::string(target, n > 0 ? static_cast<size_t>(n) : 0);
+    } else if (S_ISDIR(st.st_mode)) {
+      seen[name] = "/";
+    } else {
+      seen[name] = slurp(path);
+    }
+  }
+  closedir(dir);
+  return seen;
+}
+
+std::string shell_quote(const std::string& s) { return "'" + s + "'"; }
+
+bool can_mount_read_only(const std::string& folder) {
+  if (geteuid() != 0) return false;
+  const std::string q = shell_quote(folder);
+  const std::string probe = "unshare -m sh -c \"mount --bind " + q + " " + q + " && mount -o remount,bind,ro " + q +
+                            " " + q + "\" >/dev/null 2>&1";
+  return std::system(probe.c_str()) == 0;
+}
+
+void PrintTo(const HostFault& c, std::ostream* os) { *os << c.name; }
+
+class HostFaults : public ::testing::TestWithParam<HostFault> {};
+
+TEST_P(HostFaults, EndInTheRunTimeErrorWithTheTerminalGivenBack) {
+  const HostFault& c = GetParam();
+  const bool root = geteuid() == 0;
+  if (c.unprivileged && root && std::system("command -v setpriv >/dev/null 2>&1") != 0)
+    GTEST_SKIP() << "running as root without setpriv: file modes would stop nothing";
+
+  char here[4096];
+  ASSERT_NE(getcwd(here, sizeof here), nullptr);
+  const std::string folder = std::string(here) + "/" + c.name;
+  ASSERT_EQ(std::system(("rm -rf " + shell_quote(folder) + " && mkdir " + shell_quote(folder)).c_str()), 0);
+  if (c.read_only_mount && !can_mount_read_only(folder))
+    GTEST_SKIP() << "this machine lets no read-only bind mount be made (needs root and a mount namespace)";
+  for (const auto& [entry, bytes] : c.before) {
+    const bool read_only = entry.size() > 2 && entry.compare(entry.size() - 2, 2, " r") == 0;
+    const std::string path = folder + "/" + entry.substr(0, read_only ? entry.size() - 2 : entry.size());
+    if (bytes == "/") {
+      ASSERT_EQ(mkdir(path.c_str(), 0755), 0);
+    } else if (bytes.rfind("->", 0) == 0) {
+      ASSERT_EQ(symlink(bytes.c_str() + 2, path.c_str()), 0);
+    } else {
+      std::ofstream(path, std::ios::binary) << bytes;
+      chmod(path.c_str(), read_only ? 0444 : 0666);
+    }
+  }
+  chmod(folder.c_str(), c.folder_mode);
+
+  std::string command = shell_quote(std::string(KWZ_BINARY_DIR) + "/" + c.program) + " --mute";
+  if (c.unprivileged && root) command = "setpriv --reuid=65534 --regid=65534 --clear-groups " + command;
+  if (c.read_only_mount) {
+    const std::string q = shell_quote(folder);
+    command = "unshare -m sh -c \"mount --bind " + q + " " + q + " && mount -o remount,bind,ro " + q + " " + q +
+              " && cd " + q + " && exec " + command + "\"";
+  }
+  PtyChild child;
+  ASSERT_TRUE(child.start(folder, command)) << "no pty";
+  if (c.reach == Reach::application_form) {
+    ASSERT_TRUE(child.wait_for_text(".exit.", 15000)) << "no title menu:\n" << child.screen_text();
+    child.type("\r");
+    ASSERT_TRUE(child.wait_for_any_text(spinning("your.handle$ .:"), 15000)) << "no form:\n" << child.screen_text();
+    child.type(f10);
+  } else if (c.reach == Reach::request_form) {
+    ASSERT_TRUE(child.wait_for_any_text(spinning("your.handle .:"), 20000))
+        << "no request form:\n" << child.screen_text();
+    child.type(f10);
+  }
+  int status = 0;
+  ASSERT_TRUE(child.wait_exit(15000, &status)) << "still running:\n" << child.screen_text();
+  chmod(folder.c_str(), 0755);
+
+  EXPECT_EQ(shell_status(status), c.number);
+  // The message below the display, once the terminal's modes and cursor are back.
+  const std::string out = child.output();
+  const size_t message_at = out.find("Runtime error ");
+  ASSERT_NE(message_at, std::string::npos) << child.screen_text();
+  EXPECT_LT(out.rfind("\x1b[?25h", message_at), message_at) << "the message came before the cursor was shown";
+  char number[4];
+  std::snprintf(number, sizeof number, "%03d", c.number);
+  const std::regex message("Runtime error " + std::string(number) + " at [0-9A-F]{4}:[0-9A-F]{4}\\.\r\n");
+  EXPECT_TRUE(std::regex_search(out.substr(message_at), message)) << out.substr(message_at);
+  EXPECT_EQ(out.find_first_not_of("\r\n", out.find('\n', message_at)), std::string::npos)
+      << "something came after the message";
+  int message_row = -1;
+  for (int row = 0; row < 25; ++row)
+    if (child.row_text(row).rfind("Runtime error ", 0) == 0) message_row = row;
+  EXPECT_GE(message_row, 23) << "the message is not below the display:\n" << child.screen_text();
+  child.expect_terminal_given_back(c.name);
+
+  EXPECT_EQ(folder_contents(folder), c.after);
+}
+
+INSTANTIATE_TEST_SUITE_P(RealFaults, HostFaults, ::testing::ValuesIn(host_faults),
+                         [](const ::testing::TestParamInfo<HostFault>& info) { return std::string(info.param.name); });
+
+}  // namespace
