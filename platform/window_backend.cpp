@@ -31,7 +31,6 @@ volatile std::sig_atomic_t signal_seen = 0;
 extern "C" void note_window_signal(int number) { signal_seen = number; }
 
 constexpr int64_t never = INT64_MAX;
-constexpr int sigterm_status = 128 + SIGTERM;
 
 // A frame's length, for telling a frame that is still worth drawing from one long overtaken.
 const int64_t frame_us = retrace_end_us(1) - retrace_end_us(0);
