@@ -32,9 +32,6 @@ extern "C" void note_window_signal(int number) { signal_seen = number; }
 
 constexpr int64_t never = INT64_MAX;
 
-// A frame's length, for telling a frame that is still worth drawing from one long overtaken.
-const int64_t frame_us = retrace_end_us(1) - retrace_end_us(0);
-
 class WindowBackend : public Backend {
  public:
   WindowBackend(const Options& options, const GlyphTable& glyphs) : options_(options), glyphs_(glyphs) {
@@ -66,17 +63,18 @@ class WindowBackend : public Backend {
       if (signal_seen != 0) end_by_signal(signal_seen);
       const int64_t real = real_now_us();
       const int64_t reached = until_key ? real : std::min(real, t_us);
-      if (reached > pc.now_us) pc_advance_to(reached);
+      if (reached > pc.now_us) advance_to(reached);
       if (until_key ? pc.keyboard_count > 0 : pc.now_us >= t_us) return;
       sleep_until(until_key ? never : t_us);
     }
   }
 
+  // The frame is taken now and drawn when the hardware has caught up with the present moment:
+  // of the frames that one advance passes (a program that fell behind), only the last is drawn.
+  // No program code runs within an advance, so screen memory and the DAC are still the frame's.
   void present() override {
-    const int64_t frame = pc.frames - 1;  // the frame just taken
-    // A frame overtaken by the next one is not drawn (the program is catching up).
-    if (real_now_us() - retrace_end_us(frame) > frame_us) return;
-    draw_frame(crt_frame_of_pc(frame), false);
+    taken_ = crt_frame_of_pc(pc.frames - 1);
+    frame_taken_ = true;
   }
 
   void bell() override { bell_ring(); }
@@ -103,6 +101,13 @@ class WindowBackend : public Backend {
         .count();
   }
 
+  void advance_to(int64_t t_us) {
+    pc_advance_to(t_us);
+    if (!frame_taken_) return;
+    frame_taken_ = false;
+    draw_frame(taken_, false);
+  }
+
   // Sleeps until an event arrives, t_us comes, or the next frame or timer tick is due.
   void sleep_until(int64_t t_us) {
     int64_t next = std::min(t_us, retrace_end_us(pc.frames));
@@ -118,16 +123,21 @@ class WindowBackend : public Backend {
     while (SDL_PollEvent(&e) != 0) {
       switch (e.type) {
         case SDL_QUIT: closed_ = true; break;
-        case SDL_WINDOWEVENT:
-          if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) video_.relayout();
-          if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || e.window.event == SDL_WINDOWEVENT_EXPOSED)
-            video_.redraw();
-          break;
+        case SDL_WINDOWEVENT: take_window_event(e.window.event); break;
         case SDL_KEYDOWN: take_key_press(e.key.keysym); break;
         case SDL_TEXTINPUT: take_text(e.text.text); break;
         default: break;
       }
     }
+  }
+
+  // A new size takes a new layout; a window shown again (uncovered, restored) is drawn again,
+  // since the frames drawn meanwhile may not have reached it.
+  void take_window_event(uint8_t event) {
+    if (event == SDL_WINDOWEVENT_SIZE_CHANGED) video_.relayout();
+    if (event == SDL_WINDOWEVENT_SIZE_CHANGED || event == SDL_WINDOWEVENT_EXPOSED ||
+        event == SDL_WINDOWEVENT_SHOWN || event == SDL_WINDOWEVENT_RESTORED)
+      video_.redraw();
   }
 
   void take_key_press(const SDL_Keysym& keysym) {
@@ -218,12 +228,11 @@ class WindowBackend : public Backend {
       SDL_Event e;
       while (SDL_PollEvent(&e) != 0) {
         if (e.type == SDL_QUIT || e.type == SDL_KEYDOWN) return;
-        if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) video_.relayout();
-        if (e.type == SDL_WINDOWEVENT) video_.redraw();
+        if (e.type == SDL_WINDOWEVENT) take_window_event(e.window.event);
       }
       if (signal_seen != 0) return;
       const int64_t real = real_now_us();
-      if (real > pc.now_us) pc_advance_to(real);
+      if (real > pc.now_us) advance_to(real);
       sleep_until(never);
     }
   }
@@ -243,6 +252,8 @@ class WindowBackend : public Backend {
   bool closed_ = false;
   bool restored_ = false;
   bool text_taken_ = false;
+  CrtFrame taken_{};  // the last frame taken and not yet drawn
+  bool frame_taken_ = false;
   // What the window shows now.
   uint8_t shown_memory_[text_memory_bytes] = {};
   uint8_t shown_dac_[768] = {};
