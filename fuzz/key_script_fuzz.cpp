@@ -14,7 +14,9 @@ std::string write_script(const std::vector<ScriptKey>& keys) {
   std::string s;
   char buf[32];
   for (const ScriptKey& k : keys) {
-    if (k.wait_ms > 0) s += "<wait:" + std::to_string(k.wait_ms) + ">";
+    // Waits before one key add up past what one token holds (9 digits): several tokens.
+    for (int64_t left = k.wait_ms; left > 0; left -= 999999999)
+      s += "<wait:" + std::to_string(left < 999999999 ? left : 999999999) + ">";
     if (k.at_ms >= 0) s += "<at:" + std::to_string(k.at_ms) + ">";
     if (k.is_break) {
       s += "<Break>";
