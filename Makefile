@@ -1,5 +1,6 @@
 # kwz-forms: `make` installs what the build needs (Debian packages), configures and builds;
-# `make run` starts appform (`make run PROG=reqform`); `make test` runs every test.
+# `make run` starts appform (`make run PROG=reqform`); `make test` runs every test;
+# `make bench` runs the benchmarks and prints their table.
 BUILD ?= build
 PROG ?= appform
 JOBS ?= $(shell nproc)
@@ -7,13 +8,13 @@ SANITIZE_BUILD ?= build-sanitize
 
 PACKAGES = build-essential cmake clang libclang-rt-14-dev pkg-config googletest libgtest-dev libbenchmark-dev \
   libfreetype-dev libpng-dev fonts-pc libsdl2-dev libadplug-dev libbinio-dev \
-  libtermkey-dev libvterm-dev tmux xvfb xdotool xauth sox util-linux
+  libtermkey-dev libvterm-dev libx11-dev tmux xvfb xdotool xauth sox util-linux clang-tidy cppcheck
 
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
 PREFIX ?= /usr/local
 
-.PHONY: all deps configure build run test install clean
+.PHONY: all deps configure build run test bench install clean
 
 all: build
 
@@ -41,6 +42,10 @@ test: build
 	  -DKWZ_SANITIZE=ON -DKWZ_FUZZ=ON >/dev/null
 	@cmake --build $(SANITIZE_BUILD) -j $(JOBS)
 	cd $(SANITIZE_BUILD) && ctest --output-on-failure -j $(JOBS) --timeout 900
+
+# Every benchmark program in turn, then one table of what they measured (bench/run.sh).
+bench: build
+	@bench/run.sh $(BUILD)
 
 install: build
 	cmake --install $(BUILD) --prefix $(PREFIX)

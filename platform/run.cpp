@@ -32,14 +32,18 @@ int run_program(const Program& program, const Options& options, RunResult* resul
         return 2;
       }
       break;
-    case BackendKind::automatic:
+    case BackendKind::automatic: {
       if (isatty(STDIN_FILENO) && isatty(STDOUT_FILENO)) backend = make_terminal_backend(options, &why);
-      if (!backend) backend = make_window_backend(options, &why);
+      bool no_display = true;
+      if (!backend) backend = make_window_backend(options, &why, &no_display);
       if (!backend) {
-        std::fprintf(stderr, "%s: needs a terminal (or --headless)\n", program.name);
+        // With a display but no window (the font missing, say), the reason is the news.
+        if (no_display) std::fprintf(stderr, "%s: needs a terminal (or --headless)\n", program.name);
+        else std::fprintf(stderr, "%s: %s\n", program.name, why.c_str());
         return 2;
       }
       break;
+    }
   }
   pc_reset();
   record_reset();

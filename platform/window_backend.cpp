@@ -284,7 +284,11 @@ bool invisible_driver(const char* driver) {
 
 }  // namespace
 
-std::unique_ptr<Backend> make_window_backend(const Options& options, std::string* why) {
+std::unique_ptr<Backend> make_window_backend(const Options& options, std::string* why,
+                                             bool* no_display) {
+  bool ignored;
+  if (no_display == nullptr) no_display = &ignored;
+  *no_display = true;
   if (!display_named()) {
     *why = "no display for a window (DISPLAY is not set)";
     return nullptr;
@@ -303,6 +307,7 @@ std::unique_ptr<Backend> make_window_backend(const Options& options, std::string
     *why = "no display for a window";
     return nullptr;
   }
+  *no_display = false;
   if (!window_glyphs_loaded && !load_vga_glyphs(&window_glyphs, why)) {
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
     return nullptr;
