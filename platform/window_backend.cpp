@@ -59,8 +59,8 @@ class WindowBackend : public Backend {
   void wait(int64_t t_us, bool until_key) override {
     for (;;) {
       take_events();
-      if (closed_) end_by_signal(SIGTERM);
-      if (signal_seen != 0) end_by_signal(signal_seen);
+      if (closed_) end_run_by_signal(SIGTERM);
+      if (signal_seen != 0) end_run_by_signal(signal_seen);
       const int64_t real = real_now_us();
       const int64_t reached = until_key ? real : std::min(real, t_us);
       if (reached > pc.now_us) advance_to(reached);
@@ -237,13 +237,6 @@ class WindowBackend : public Backend {
     }
   }
 
-  [[noreturn]] void end_by_signal(int number) {
-    silence_fatal_end();
-    RunResult result;
-    result.end = RunEnd::signal;
-    result.exit_code = 128 + number;
-    end_run(result);
-  }
 
   Options options_;
   const GlyphTable& glyphs_;
