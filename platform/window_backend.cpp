@@ -237,7 +237,6 @@ class WindowBackend : public Backend {
     }
   }
 
-
   Options options_;
   const GlyphTable& glyphs_;
   WindowVideo video_;
