@@ -34,7 +34,7 @@ void show_page(const PageImage& page) {
   record_screen(page.name);
 }
 
-void set_text_mode(uint8_t) {
+void set_text_mode(uint8_t /*mode*/) {
   pc_set_mode_3();
   console.text_attribute = console.startup_attribute;
 }

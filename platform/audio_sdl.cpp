@@ -34,7 +34,7 @@ int64_t elapsed_us(Uint64 from, Uint64 to) {
   return static_cast<int64_t>((to - from) * 1000000 / SDL_GetPerformanceFrequency());
 }
 
-extern "C" void fill_buffer(void*, Uint8* stream, int bytes) {
+extern "C" void fill_buffer(void* /*userdata*/, Uint8* stream, int bytes) {
   const Uint64 begin = SDL_GetPerformanceCounter();
   audio_render(reinterpret_cast<int16_t*>(stream), bytes / 2);
   const int64_t took = elapsed_us(begin, SDL_GetPerformanceCounter());

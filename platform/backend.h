@@ -30,7 +30,7 @@ class Backend {
   // every end.
   virtual void restore() {}
   // The run is over; writes what was asked for (screen and state dumps, the last screen).
-  virtual void finish(const RunResult&) {}
+  virtual void finish(const RunResult& /*result*/) {}
 };
 
 // The back end in use for this run.

@@ -81,7 +81,8 @@ size_t utf8_decode(const char* s, size_t n, char32_t* cp) {
   if (b0 < 0x80) {
     *cp = b0;
     return 1;
-  } else if ((b0 & 0xE0) == 0xC0) {
+  }
+  if ((b0 & 0xE0) == 0xC0) {
     len = 2;
     value = b0 & 0x1F;
   } else if ((b0 & 0xF0) == 0xE0) {

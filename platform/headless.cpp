@@ -101,7 +101,7 @@ class HeadlessBackend : public Backend {
     schedule_at_key();
   }
 
-  [[noreturn]] void end_by_idle_limit() {
+  [[noreturn]] void end_by_idle_limit() const {
     std::fprintf(stderr, "headless: no key for %lld ms after the script ended; stopping\n",
                  static_cast<long long>(options_.idle_limit_ms));
     RunResult result;

@@ -44,10 +44,10 @@ bool parse_hex_byte(const std::string& s, uint8_t* value) {
 
 }  // namespace
 
-bool parse_milliseconds(const std::string& s, int64_t* value) {
-  if (s.empty() || s.size() > 9) return false;
+bool parse_milliseconds(const std::string& text, int64_t* value) {
+  if (text.empty() || text.size() > 9) return false;
   int64_t v = 0;
-  for (char c : s) {
+  for (char c : text) {
     if (c < '0' || c > '9') return false;
     v = v * 10 + (c - '0');
   }

@@ -41,6 +41,15 @@ bool starts_with(const char* s, const char* prefix) {
   return std::strncmp(s, prefix, std::strlen(prefix)) == 0;
 }
 
+// The colours a terminal says it has, through COLORTERM or its TERM name.
+ColorMode colors_the_terminal_names(const char* term, const char* colorterm) {
+  if (std::strcmp(colorterm, "truecolor") == 0 || std::strcmp(colorterm, "24bit") == 0 ||
+      std::strstr(term, "-direct") != nullptr)
+    return ColorMode::c24;
+  if (std::strstr(term, "256color") != nullptr) return ColorMode::c256;
+  return ColorMode::c16;
+}
+
 TerminalStyle style_for(const Options& options) {
   const char* term = std::getenv("TERM");
   const char* colorterm = std::getenv("COLORTERM");
@@ -48,14 +57,12 @@ TerminalStyle style_for(const Options& options) {
   if (colorterm == nullptr) colorterm = "";
   TerminalStyle style;
   style.cp437 = options.cp437_charset;
-  if (options.colors == 16) style.colors = ColorMode::c16;
-  else if (options.colors == 256) style.colors = ColorMode::c256;
-  else if (options.colors == 24) style.colors = ColorMode::c24;
-  else if (std::strcmp(colorterm, "truecolor") == 0 || std::strcmp(colorterm, "24bit") == 0 ||
-           std::strstr(term, "-direct") != nullptr)
-    style.colors = ColorMode::c24;
-  else if (std::strstr(term, "256color") != nullptr) style.colors = ColorMode::c256;
-  else style.colors = ColorMode::c16;
+  switch (options.colors) {
+    case 16: style.colors = ColorMode::c16; break;
+    case 256: style.colors = ColorMode::c256; break;
+    case 24: style.colors = ColorMode::c24; break;
+    default: style.colors = colors_the_terminal_names(term, colorterm); break;
+  }
   const bool console = starts_with(term, "linux") || starts_with(term, "ansi") ||
                        starts_with(term, "pcansi") || starts_with(term, "cons") ||
                        starts_with(term, "scoansi");

@@ -71,7 +71,7 @@ KString* const cleared_at_start[] = {
 // The neighbour of a state in one direction, the list wrapping at both ends.
 int16_t neighbour(int16_t state, bool back) {
   if (back) return state == 1 ? state_count : static_cast<int16_t>(state - 1);
-  return state == state_count ? 1 : static_cast<int16_t>(state + 1);
+  return static_cast<int16_t>(state == state_count ? 1 : state + 1);
 }
 
 void run_field_state(const RequestField& field) {

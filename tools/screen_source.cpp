@@ -54,7 +54,7 @@ bool split_row(const std::string& path, const Line& line, std::vector<char32_t>*
     ++column;
   }
   *error = where(path, line.number, column) + "a row holds exactly 80 cells, then '|' (found " +
-           std::to_string(cells->size() > 0 ? cells->size() - (cells->back() == '|') : 0) + ")";
+           std::to_string(!cells->empty() ? cells->size() - (cells->back() == '|') : 0) + ")";
   return false;
 }
 

@@ -36,7 +36,7 @@ int main(int argc, char** argv) {
   const size_t slash = stem.find_last_of('/');
   if (slash != std::string::npos) stem = stem.substr(slash + 1);
   const size_t dot = stem.find_last_of('.');
-  if (dot != std::string::npos) stem = stem.substr(0, dot);
+  if (dot != std::string::npos) stem.resize(dot);
 
   std::ostringstream out;
   if (argc == 3) {

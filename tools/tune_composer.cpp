@@ -76,7 +76,7 @@ Chord parse_chord(const std::string& text) {
   Chord c;
   c.root = pitch_class(text, &used);
   const std::string kind = text.substr(used);
-  if (kind == "") c.intervals = {0, 4, 7};
+  if (kind.empty()) c.intervals = {0, 4, 7};
   else if (kind == "m") c.intervals = {0, 3, 7};
   else if (kind == "7") c.intervals = {0, 4, 7, 10};
   else if (kind == "m7") c.intervals = {0, 3, 7, 10};

@@ -148,7 +148,7 @@ bool parse_instrument_header(Parser& p, const std::vector<std::string>& words) {
     return p.fail("expected 'instrument NUMBER NAME' with NUMBER 0..127");
   if (p.instrument_defined[number])
     return p.fail("instrument " + std::to_string(number) + " is defined twice");
-  if (p.instrument_names.count(words[2])) return p.fail("instrument name '" + words[2] + "' is taken");
+  if (p.instrument_names.contains(words[2])) return p.fail("instrument name '" + words[2] + "' is taken");
   p.instrument_defined[number] = true;
   p.instrument_names[words[2]] = number;
   p.instrument = number;
@@ -208,7 +208,7 @@ bool parse_note(Parser& p, const std::string& text, int chan, uint8_t* note, int
   if (text[0] == '@') {
     const std::string name = text.substr(1);
     int v = 0;
-    if (p.instrument_names.count(name)) v = p.instrument_names[name];
+    if (p.instrument_names.contains(name)) v = p.instrument_names[name];
     else if (!number_in(name, 0, instrument_count - 1, &v))
       return p.fail("channel " + std::to_string(chan) + ": unknown instrument '" + name + "'");
     *instrument = v;

@@ -50,8 +50,8 @@ void put_help_line(Canvas& canvas, int column, int row, const HouseColours& colo
 }
 
 void put_field_frame(Canvas& canvas, int column, int row, int width) {
-  const std::string frame = ".:" + std::string(static_cast<size_t>(width), '.') + ":.";
-  put_text(canvas, column, row, frame, field_frame_colour);
+  const std::string text = ".:" + std::string(static_cast<size_t>(width), '.') + ":.";
+  put_text(canvas, column, row, text, field_frame_colour);
 }
 
 void put_field(Canvas& canvas, int column, int row, int width, std::string_view label,

@@ -69,9 +69,8 @@ Cell cell_for_pixels(const int8_t quad[4]) {
   Cell best{' ', 7, 0};
   int best_cost = 1 << 30;
   for (const Shape& shape : shapes)
-    for (int f = 0; f < 4; ++f)
+    for (const int fg : colours)
       for (int b = -1; b < 4; ++b) {
-        const int fg = colours[f];
         const int bg = b < 0 ? 0 : colours[b];
         if (bg > 7) continue;
         int cost = 0;
