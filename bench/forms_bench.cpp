@@ -3,13 +3,10 @@
 // and leaves, against the virtual time it covers.
 #include <benchmark/benchmark.h>
 
-#include <chrono>
-
 #include "appform/application_form.h"
 #include "appform/appform.h"
+#include "bench/headless_session.h"
 #include "platform/clock.h"
-#include "platform/pc.h"
-#include "platform/run.h"
 
 namespace {
 
@@ -30,26 +27,12 @@ BENCHMARK(BM_write_application_file)->Unit(benchmark::kMicrosecond);
 
 void BM_appform_type_and_save(benchmark::State& state) {
   const Program appform{"appform", appform_main, appform_reset};
-  Options options;
-  options.backend = BackendKind::headless;
-  options.keys =
+  run_headless_session(
+      state, appform,
       "<Enter>Grelkin<Space>Vexlor<Enter>GV<Enter>Jan<Space>Novak<Enter>Main<Space>St.<Enter>"
       "12345<Enter>Germany<Enter>555-1234<Enter>19<Enter>m<Enter>x<Enter>o<Enter>x<Enter>o<Enter>"
       "o<Enter>x<Enter>28800<Enter>3<Enter>y<Enter>The<Space>Dark<Space>Hole<Enter>555-999<Enter>"
-      "one<Enter>two<Enter>three<F10>x<Down><Down><Enter>";
-  options.clock_given = true;
-  parse_clock("1996-03-05T10:00:00.00", &options.clock);
-  int64_t virtual_us = 0;
-  double wall_s = 0;
-  for (auto _ : state) {
-    const auto start = std::chrono::steady_clock::now();
-    run_program(appform, options);
-    wall_s += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    virtual_us += pc.now_us;
-  }
-  state.counters["virtual_s_per_run"] =
-      benchmark::Counter(static_cast<double>(virtual_us) / 1e6 / state.iterations());
-  state.counters["wall_pct_of_virtual"] = benchmark::Counter(100.0 * wall_s / (virtual_us / 1e6));
+      "one<Enter>two<Enter>three<F10>x<Down><Down><Enter>");
 }
 BENCHMARK(BM_appform_type_and_save)->Unit(benchmark::kMillisecond);
 

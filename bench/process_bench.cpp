@@ -1,0 +1,206 @@
+// The built programs as processes: the time from starting one in a terminal (a pty whose
+// other side answers the cursor position request at once) to the first frame it sends, and
+// the peak memory (the largest resident set) of whole sessions, headless and in a terminal.
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/ioctl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+const char* const programs[] = {"appform", "reqform"};
+
+std::string binary(int program) { return std::string(KWZ_BINARY_DIR) + "/" + programs[program]; }
+
+// A program on a pty of 80x25, as the terminal it was started in.
+struct PtyRun {
+  int master = -1;
+  pid_t pid = -1;
+  std::string output;
+  size_t answered_up_to = 0;
+
+  bool start(const std::vector<std::string>& args) {
+    winsize size{};
+    size.ws_col = 80;
+    size.ws_row = 25;
+    int slave = -1;
+    if (openpty(&master, &slave, nullptr, nullptr, &size) != 0) return false;
+    std::vector<char*> argv;
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    pid = fork();
+    if (pid < 0) return false;
+    if (pid == 0) {
+      setsid();
+      ioctl(slave, TIOCSCTTY, 0);
+      dup2(slave, 0);
+      dup2(slave, 1);
+      dup2(slave, 2);
+      close(slave);
+      close(master);
+      execv(argv[0], argv.data());
+      _exit(127);
+    }
+    close(slave);
+    return true;
+  }
+
+  // Reads what came within timeout_ms, answering every position request; false when nothing.
+  bool read_some(int timeout_ms) {
+    pollfd p{master, POLLIN, 0};
+    if (poll(&p, 1, timeout_ms) <= 0) return false;
+    char buf[8192];
+    const ssize_t n = read(master, buf, sizeof buf);
+    if (n <= 0) return false;
+    output.append(buf, static_cast<size_t>(n));
+    for (size_t at; (at = output.find("\x1b[6n", answered_up_to)) != std::string::npos;) {
+      (void)!write(master, "\x1b[1;1R", 6);
+      answered_up_to = at + 4;
+    }
+    return true;
+  }
+
+  bool wait_for(const std::string& text, int timeout_ms) {
+    const auto deadline = Clock::now() + std::chrono::milliseconds(timeout_ms);
+    while (output.find(text) == std::string::npos) {
+      if (Clock::now() >= deadline) return false;
+      read_some(50);
+    }
+    return true;
+  }
+
+  // Waits for the end, reading on so that the program's last frame is never held up; the
+  // largest resident set in KiB, or -1.
+  long finish(int timeout_ms) {
+    const auto deadline = Clock::now() + std::chrono::milliseconds(timeout_ms);
+    rusage usage{};
+    int status = 0;
+    while (wait4(pid, &status, WNOHANG, &usage) == 0) {
+      if (Clock::now() >= deadline) {
+        kill(pid, SIGKILL);
+        wait4(pid, &status, 0, &usage);
+        close(master);
+        return -1;
+      }
+      read_some(20);
+    }
+    close(master);
+    return usage.ru_maxrss;
+  }
+};
+
+// Time to the first frame: from the start of the process to the first byte the renderer sends
+// after the position report (the bytes before it only take the terminal's modes).
+void BM_StartupToFirstFrame(benchmark::State& state) {
+  const int program = static_cast<int>(state.range(0));
+  for (auto _ : state) {
+    PtyRun run;
+    const auto start = Clock::now();
+    if (!run.start({binary(program), "--mute"})) {
+      state.SkipWithError("no pty");
+      return;
+    }
+    bool framed = false;
+    const auto deadline = start + std::chrono::seconds(10);
+    while (!framed && Clock::now() < deadline) {
+      if (!run.read_some(100)) continue;
+      framed = run.answered_up_to > 0 && run.output.size() > run.answered_up_to;
+    }
+    const auto first_frame = Clock::now();
+    kill(run.pid, SIGTERM);
+    run.finish(10000);
+    if (!framed) {
+      state.SkipWithError("no frame within 10 s");
+      return;
+    }
+    state.SetIterationTime(std::chrono::duration<double>(first_frame - start).count());
+  }
+  state.SetLabel(programs[program]);
+}
+BENCHMARK(BM_StartupToFirstFrame)->Arg(0)->Arg(1)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// A whole headless session as a process: the same scripts as the session benchmarks.
+void BM_PeakMemoryHeadless(benchmark::State& state) {
+  const int program = static_cast<int>(state.range(0));
+  const char* keys = program == 0 ? "<Down><Enter><wait:20000>x<Down><Down><Enter>"
+                                  : "Mr<Space>X<Enter>The<Space>Pit<Enter><F10><wait:3000>x";
+  long peak_kib = -1;
+  for (auto _ : state) {
+    const std::string path = binary(program);
+    const char* argv[] = {path.c_str(), "--headless", "--keys", keys, nullptr};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    pid_t pid;
+    const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, const_cast<char**>(argv), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0) {
+      state.SkipWithError("cannot start the program");
+      return;
+    }
+    rusage usage{};
+    int status = 0;
+    wait4(pid, &status, 0, &usage);
+    peak_kib = usage.ru_maxrss;
+  }
+  state.counters["peak_rss_kib"] = static_cast<double>(peak_kib);
+  state.SetLabel(programs[program]);
+}
+BENCHMARK(BM_PeakMemoryHeadless)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// A whole session in a terminal with the sound on (SDL's silent stand-in where the machine
+// has no sound device): appform from its menu to the exit, reqform's boot text, form and Esc.
+void BM_PeakMemoryTerminal(benchmark::State& state) {
+  const int program = static_cast<int>(state.range(0));
+  long peak_kib = -1;
+  for (auto _ : state) {
+    PtyRun run;
+    if (!run.start({binary(program)})) {
+      state.SkipWithError("no pty");
+      return;
+    }
+    // The menu's last item, or the form's help line at the bottom.
+    if (!run.wait_for(program == 0 ? ".exit." : "F1o", 20000)) {
+      kill(run.pid, SIGKILL);
+      run.finish(1000);
+      state.SkipWithError("the program did not come up");
+      return;
+    }
+    // Past the fade-in, since reqform lets go of keys typed while its form fades in.
+    const auto faded_in = Clock::now() + std::chrono::milliseconds(1500);
+    while (Clock::now() < faded_in) run.read_some(50);
+    const char* keys = program == 0 ? "\x1b[B\x1b[B\r" : "\x1b";
+    (void)!write(run.master, keys, std::char_traits<char>::length(keys));
+    peak_kib = run.finish(20000);
+    if (peak_kib < 0) {
+      state.SkipWithError("the program did not end");
+      return;
+    }
+  }
+  state.counters["peak_rss_kib"] = static_cast<double>(peak_kib);
+  state.SetLabel(programs[program]);
+}
+BENCHMARK(BM_PeakMemoryTerminal)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kSecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  setenv("TERM", "xterm-256color", 1);
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
