@@ -26,7 +26,7 @@ std::string glyphs_why;
 struct Frame {
   std::vector<uint8_t> memory = std::vector<uint8_t>(text_memory_bytes);
   std::vector<uint8_t> indices = std::vector<uint8_t>(frame_width * frame_height);
-  uint32_t colours[256];
+  uint32_t colours[256] = {};
   uint8_t dac[768];
   CrtFrame crt{0, 0, 0, 11, 12, 0};
 

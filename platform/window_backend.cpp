@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "platform/audio.h"
@@ -34,7 +35,7 @@ constexpr int64_t never = INT64_MAX;
 
 class WindowBackend : public Backend {
  public:
-  WindowBackend(const Options& options, const GlyphTable& glyphs) : options_(options), glyphs_(glyphs) {
+  WindowBackend(Options options, const GlyphTable& glyphs) : options_(std::move(options)), glyphs_(glyphs) {
     indices_.resize(static_cast<size_t>(frame_width) * frame_height);
   }
 
@@ -212,7 +213,7 @@ class WindowBackend : public Backend {
     video_.end_frame();
   }
 
-  void print_last_screen() {
+  void print_last_screen() const {
     const char* colorterm = std::getenv("COLORTERM");
     const bool true_colour = options_.colors == 24 ||
                              (options_.colors == 0 && colorterm != nullptr &&

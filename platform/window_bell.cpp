@@ -23,7 +23,8 @@ std::vector<int16_t> beep;
 }  // namespace
 
 int bell_samples(int rate_hz, int16_t* out, int max) {
-  const int n = std::min<int64_t>(max, int64_t{rate_hz} * bell_duration_num / bell_duration_den);
+  const int n =
+      static_cast<int>(std::min<int64_t>(max, int64_t{rate_hz} * bell_duration_num / bell_duration_den));
   for (int i = 0; i < n; ++i) {
     // The phase in half periods of the tone: i * f * 2 / rate, with f = 1193182 / 1331.
     const int64_t half_periods = int64_t{i} * bell_tone_hz_x1331 * 2 / (int64_t{rate_hz} * 1331);
