@@ -77,7 +77,10 @@ class JsonReader {
       out->kind = Json::object;
       ++at_;
       space();
-      if (s_[at_] == '}') return ++at_, true;
+      if (s_[at_] == '}') {
+        ++at_;
+        return true;
+      }
       for (;;) {
         space();
         std::string key;
@@ -100,7 +103,10 @@ class JsonReader {
       out->kind = Json::array;
       ++at_;
       space();
-      if (s_[at_] == ']') return ++at_, true;
+      if (s_[at_] == ']') {
+        ++at_;
+        return true;
+      }
       for (;;) {
         Json v;
         if (!value(&v)) return false;
@@ -117,8 +123,15 @@ class JsonReader {
       out->kind = Json::string;
       return text(&out->text);
     }
-    if (literal("true")) return out->kind = Json::boolean, out->truth = true, true;
-    if (literal("false")) return out->kind = Json::boolean, true;
+    if (literal("true")) {
+      out->kind = Json::boolean;
+      out->truth = true;
+      return true;
+    }
+    if (literal("false")) {
+      out->kind = Json::boolean;
+      return true;
+    }
     if (literal("null")) return true;
     char* end = nullptr;
     out->kind = Json::number;
@@ -189,7 +202,7 @@ struct Row {
   const char* counter = "";
 };
 
-Cells session(const Json& r, const Row&) {
+Cells session(const Json& r, const Row& /*row*/) {
   return {num(time_in(r, "real_time", "ms")) + " ms wall",
           num(field(r, "virtual_s_per_run")) + " s virtual (" + num(field(r, "wall_pct_of_virtual")) + " %)"};
 }
@@ -199,30 +212,30 @@ Cells terminal_frame(const Json& r, const Row& row) {
           bytes(field(r, "min_bytes_per_frame")) + " least"};
 }
 
-Cells window_frame(const Json& r, const Row&) {
+Cells window_frame(const Json& r, const Row& /*row*/) {
   return {num(time_in(r, "real_time", "ms")) + " ms", "14.3 ms a frame at 70 Hz"};
 }
 
-Cells idle_cpu(const Json& r, const Row&) { return {num(field(r, "cpu_pct_of_core")) + " % of a core", "5 s at the menu"}; }
+Cells idle_cpu(const Json& r, const Row& /*row*/) { return {num(field(r, "cpu_pct_of_core")) + " % of a core", "5 s at the menu"}; }
 
-Cells sound_minute(const Json& r, const Row&) {
+Cells sound_minute(const Json& r, const Row& /*row*/) {
   const double cpu_s = time_in(r, "cpu_time", "s");
   return {num(cpu_s) + " s CPU", "60 s of sound (" + num(cpu_s / 60 * 100) + " % of a core)"};
 }
 
-Cells sound_replay(const Json& r, const Row&) {
+Cells sound_replay(const Json& r, const Row& /*row*/) {
   return {num(time_in(r, "cpu_time", "us")) + " µs CPU", "60 s of ticks"};
 }
 
-Cells sound_buffer(const Json& r, const Row&) {
+Cells sound_buffer(const Json& r, const Row& /*row*/) {
   return {num(time_in(r, "cpu_time", "us")) + " µs CPU", num(field(r, "budget_us") / 1000) + " ms of sound"};
 }
 
-Cells startup(const Json& r, const Row&) {
+Cells startup(const Json& r, const Row& /*row*/) {
   return {num(time_in(r, "real_time", "ms")) + " ms", "mean of " + std::to_string(static_cast<long>(field(r, "iterations"))) + " starts"};
 }
 
-Cells peak(const Json& r, const Row&) { return {num(field(r, "peak_rss_kib") / 1024) + " MiB", "largest resident set"}; }
+Cells peak(const Json& r, const Row& /*row*/) { return {num(field(r, "peak_rss_kib") / 1024) + " MiB", "largest resident set"}; }
 
 std::vector<Row> table_rows() {
   std::vector<Row> rows = {

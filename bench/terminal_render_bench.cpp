@@ -110,15 +110,15 @@ size_t changed_glyph_bytes(const Look* before, const Look* after) {
 // The least a frame of the case must send, averaged over one cycle of the case.
 double minimum_bytes_per_frame(int colours, void (*change)(Pc*, int), int cycle) {
   const TerminalStyle style = style_of(colours);
-  auto pc = std::make_unique<Pc>();
-  start_pc(pc.get());
+  auto machine = std::make_unique<Pc>();
+  start_pc(machine.get());
   auto before = std::make_unique<Look[]>(display_cells);
   auto after = std::make_unique<Look[]>(display_cells);
-  looks_of(*pc, style, before.get());
+  looks_of(*machine, style, before.get());
   size_t bytes = 0;
   for (int n = 0; n < cycle; ++n) {
-    change(pc.get(), n);
-    looks_of(*pc, style, after.get());
+    change(machine.get(), n);
+    looks_of(*machine, style, after.get());
     bytes += changed_glyph_bytes(before.get(), after.get());
     before.swap(after);
   }
