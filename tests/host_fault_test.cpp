@@ -3,7 +3,7 @@
 // file or folder for an unprivileged user (the tests may run as root, for whom modes stop
 // nothing), and a read-only mount where the machine lets a mount namespace be made. Each
 // ends in its run-time error, printed after the terminal has been given back, with the files
-// left as the failure found them.
+// left as the failure found them; a first name the host refuses leads to the fallback.
 #include <gtest/gtest.h>
 #include <dirent.h>
 #include <sys/stat.h>
@@ -182,6 +182,43 @@ TEST_P(HostFaults, EndInTheRunTimeErrorWithTheTerminalGivenBack) {
   child.expect_terminal_given_back(c.name);
 
   EXPECT_EQ(folder_contents(folder), c.after);
+}
+
+// A first name refused by the host (a read-only file of that name, for an unprivileged user)
+// falls back silently: the fallback file holds what the first name would have held, the
+// refused file is left alone, and the run ends as usual. Headless, as the files are the point.
+TEST(RefusedFirstName, FallsBackToTheFixedName) {
+  const bool root = geteuid() == 0;
+  if (root && std::system("command -v setpriv >/dev/null 2>&1") != 0)
+    GTEST_SKIP() << "running as root without setpriv: file modes would stop nothing";
+  const struct {
+    const char* program;
+    const char* keys;
+    const char* name;
+    const char* fallback;
+  } cases[] = {{"appform", "<Enter><F10>x<Down><Down><Enter>", "XX-apply.kwz", "xx-apply.kwz"},
+               {"reqform", "<F10><wait:3000>x", "nobody.req", "canttype.req"}};
+  char here[4096];
+  ASSERT_NE(getcwd(here, sizeof here), nullptr);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.program);
+    const std::string plain = std::string(here) + "/refused-reference-" + c.program;
+    const std::string refused = std::string(here) + "/refused-" + c.program;
+    ASSERT_EQ(std::system(("rm -rf '" + plain + "' '" + refused + "' && mkdir '" + plain + "' '" + refused + "'").c_str()), 0);
+    std::ofstream(refused + "/" + c.name) << "keep";
+    chmod((refused + "/" + c.name).c_str(), 0444);
+    chmod(refused.c_str(), 0777);
+    const std::string run = std::string(KWZ_BINARY_DIR) + "/" + c.program +
+                            " --headless --idle-limit 5000 --clock 1996-03-05T10:00:00.00 --keys '" + c.keys + "'";
+    ASSERT_EQ(std::system(("cd '" + plain + "' && " + run + " >/dev/null 2>&1").c_str()), 0);
+    const std::string as_user = root ? "setpriv --reuid=65534 --regid=65534 --clear-groups " : "";
+    const int status = std::system(("cd '" + refused + "' && " + as_user + run + " >/dev/null 2>&1").c_str());
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    const std::string expected = slurp(plain + "/" + c.name);
+    ASSERT_FALSE(expected.empty());
+    EXPECT_EQ(slurp(refused + "/" + c.fallback), expected);
+    EXPECT_EQ(slurp(refused + "/" + c.name), "keep");
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(RealFaults, HostFaults, ::testing::ValuesIn(host_faults),
