@@ -13,30 +13,22 @@
 
 #include "platform/cp437.h"
 #include "tools/screen_source.h"
+#include "tools/source_file.h"
 
 int main(int argc, char** argv) {
   if (argc != 4) {
     std::fprintf(stderr, "usage: screen_compiler SOURCE OUTPUT.cpp SYMBOL\n");
     return 2;
   }
-  std::ifstream in(argv[1], std::ios::binary);
-  if (!in) {
-    std::fprintf(stderr, "%s: cannot be read\n", argv[1]);
-    return 1;
-  }
-  std::stringstream text;
-  text << in.rdbuf();
+  std::string text;
+  if (!read_source_file(argv[1], &text)) return 1;
   ScreenSource screen;
   std::string error;
-  if (!parse_screen_source(argv[1], text.str(), &screen, &error)) {
+  if (!parse_screen_source(argv[1], text, &screen, &error)) {
     std::fprintf(stderr, "%s\n", error.c_str());
     return 1;
   }
-  std::string stem = argv[1];
-  const size_t slash = stem.find_last_of('/');
-  if (slash != std::string::npos) stem = stem.substr(slash + 1);
-  const size_t dot = stem.find_last_of('.');
-  if (dot != std::string::npos) stem.resize(dot);
+  const std::string stem = source_stem(argv[1]);
 
   std::ostringstream out;
   const char* type = screen.rows == 25 ? "ScreenImage" : "PageImage";

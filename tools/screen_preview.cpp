@@ -3,31 +3,25 @@
 //
 //   screen_preview SOURCE.screen OUT.png
 #include <cstdio>
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include "platform/glyphs.h"
 #include "platform/pc.h"
 #include "platform/png_writer.h"
 #include "tools/screen_source.h"
+#include "tools/source_file.h"
 
 int main(int argc, char** argv) {
   if (argc != 3) {
     std::fprintf(stderr, "usage: screen_preview SOURCE.screen OUT.png\n");
     return 2;
   }
-  std::ifstream in(argv[1], std::ios::binary);
-  if (!in) {
-    std::fprintf(stderr, "%s: cannot be read\n", argv[1]);
-    return 1;
-  }
-  std::stringstream text;
-  text << in.rdbuf();
+  std::string text;
+  if (!read_source_file(argv[1], &text)) return 1;
   ScreenSource screen;
   std::string error;
   static GlyphTable glyphs;
-  if (!parse_screen_source(argv[1], text.str(), &screen, &error) ||
+  if (!parse_screen_source(argv[1], text, &screen, &error) ||
       !load_vga_glyphs(&glyphs, &error) ||
       !write_text_png(argv[2], screen.cells.data(), screen.rows, vga_default_palette, glyphs,
                       &error)) {

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "tools/source_file.h"
 #include "tools/tune_source.h"
 
 int main(int argc, char** argv) {
@@ -19,24 +20,15 @@ int main(int argc, char** argv) {
                          "       tune_compiler SOURCE OUTPUT.hsc\n");
     return 2;
   }
-  std::ifstream in(argv[1], std::ios::binary);
-  if (!in) {
-    std::fprintf(stderr, "%s: cannot be read\n", argv[1]);
-    return 1;
-  }
-  std::stringstream text;
-  text << in.rdbuf();
+  std::string text;
+  if (!read_source_file(argv[1], &text)) return 1;
   std::vector<uint8_t> module;
   std::string error;
-  if (!parse_tune_source(argv[1], text.str(), &module, &error)) {
+  if (!parse_tune_source(argv[1], text, &module, &error)) {
     std::fprintf(stderr, "%s\n", error.c_str());
     return 1;
   }
-  std::string stem = argv[1];
-  const size_t slash = stem.find_last_of('/');
-  if (slash != std::string::npos) stem = stem.substr(slash + 1);
-  const size_t dot = stem.find_last_of('.');
-  if (dot != std::string::npos) stem.resize(dot);
+  const std::string stem = source_stem(argv[1]);
 
   std::ostringstream out;
   if (argc == 3) {

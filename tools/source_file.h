@@ -1,0 +1,10 @@
+// What the asset tools share: reading a whole source file, and the stem of its name, which
+// names the data it compiles into.
+#pragma once
+#include <string>
+
+// Reads the file at path; on failure says so on standard error and returns false.
+bool read_source_file(const char* path, std::string* text);
+
+// "music/tunes/reqform.tune" -> "reqform".
+std::string source_stem(const char* path);
