@@ -99,8 +99,6 @@ std::string fuzz_key_script(const uint8_t* data, size_t size) {
       if (i + 2 >= size) break;
       std::snprintf(token, sizeof token, "<wait:%d>", (data[i + 2] + 1) * 10);
       i += 2;
-      script += token;
-      continue;
     }
     script += token;
     ++keys;

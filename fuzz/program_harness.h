@@ -13,7 +13,7 @@
 #include "platform/backend.h"
 #include "platform/run.h"
 
-// Keys taken from one input at most, so that every run stays short.
+// Keys and pauses taken from one input at most, so that every run stays short.
 constexpr size_t fuzz_keys_per_input = 400;
 // Milliseconds a run goes on without a key once the script is used up: long enough for every
 // ending (an exit's fades, a closing screen) to finish.
