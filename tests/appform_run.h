@@ -14,6 +14,7 @@
 #include "appform/appform.h"
 #include "console/kstring.h"
 #include "platform/run.h"
+#include "tests/headless_run.h"
 
 // ctest runs the cases of one test program side by side in the program's scratch folder, and
 // the runs write files of fixed names: each case works in a fresh folder of its own.
@@ -41,26 +42,5 @@ inline const Program& appform_program() {
 
 inline RunResult run_appform(const std::string& keys, const char* clock = "1996-03-05T10:00:00.00",
                              int64_t idle_limit_ms = 5000) {
-  Options options;
-  options.backend = BackendKind::headless;
-  options.keys = keys;
-  options.idle_limit_ms = idle_limit_ms;
-  options.clock_given = true;
-  EXPECT_TRUE(parse_clock(clock, &options.clock)) << clock;
-  RunResult result;
-  run_program(appform_program(), options, &result);
-  return result;
-}
-
-inline std::string file_bytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-inline bool file_exists(const std::string& path) { return access(path.c_str(), F_OK) == 0; }
-
-inline std::string text_of(const KString& s) {
-  return std::string(reinterpret_cast<const char*>(s.chars), s.length);
+  return run_headless(appform_program(), keys, clock, idle_limit_ms);
 }

@@ -18,6 +18,7 @@
 #include "platform/pc.h"
 #include "platform/run.h"
 #include "reqform/reqform.h"
+#include "tests/headless_run.h"
 
 // ctest runs the cases of one test program side by side in one folder, and every reqform run
 // writes "kwz2.wad" there: each case works in a folder of its own while this lives.
@@ -57,36 +58,6 @@ inline const Program& request_form_program() {
   return program;
 }
 
-inline RunResult run_headless(const Program& program, const std::string& keys,
-                              const char* clock = "1996-03-05T10:00:00.00", int64_t idle_limit_ms = 5000) {
-  Options options;
-  options.backend = BackendKind::headless;
-  options.keys = keys;
-  options.idle_limit_ms = idle_limit_ms;
-  options.clock_given = true;
-  EXPECT_TRUE(parse_clock(clock, &options.clock)) << clock;
-  RunResult result;
-  run_program(program, options, &result);
-  return result;
-}
-
-inline std::string file_bytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-inline void write_file(const std::string& path, const std::string& bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out << bytes;
-}
-
-inline bool file_exists(const std::string& path) { return access(path.c_str(), F_OK) == 0; }
-
-inline std::string text_of(const KString& s) {
-  return std::string(reinterpret_cast<const char*>(s.chars), s.length);
-}
 
 // Code page 437 bytes of a text written in UTF-8 (as the glyphs read on the screen).
 inline std::string cp437(const std::string& utf8) {

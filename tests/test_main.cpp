@@ -1,10 +1,11 @@
 // The tests' main: every test case runs in a scratch folder of its own (below the folder ctest
 // starts it in), so cases that write files in the current directory can run side by side.
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <string>
+#include <system_error>
 
 namespace {
 
@@ -17,7 +18,10 @@ class OwnFolderPerTest : public ::testing::EmptyTestEventListener {
     for (char& c : name)
       if (c == '/') c = '_';
     const std::string folder = base_ + "/" + name;
-    mkdir(folder.c_str(), 0777);
+    // Fresh each time: nothing an earlier run left there can be mistaken for this run's work.
+    std::error_code ignored;
+    std::filesystem::remove_all(folder, ignored);
+    std::filesystem::create_directories(folder, ignored);
     if (chdir(folder.c_str()) != 0) perror(folder.c_str());
   }
 
