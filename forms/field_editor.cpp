@@ -50,6 +50,12 @@ void draw_frame(int16_t column, int16_t row, int16_t width) {
   write_text(":.");
 }
 
+bool ends_in_exit_tail(const KString& value) {
+  const KString tail = kstr_right(value, exit_tail_length);
+  return kstr_equals(tail, exit_tail_save) || kstr_equals(tail, exit_tail_back) ||
+         kstr_equals(tail, exit_tail_abort);
+}
+
 // Backspace: the frame's characters are written back from the cell where the cursor stood;
 // the removed character's own cell is left to the spinning cursor of the next pass.
 void remove_character(int16_t column, int16_t row, int16_t width, int16_t& p, KString& value) {
@@ -87,8 +93,11 @@ void spin_cursor(int16_t column, uint8_t row, int16_t p) {
 KString edit_field(int16_t column, int16_t row, int16_t width, KString value) {
   hide_cursor();
   Exit exit = Exit::none;
-  // A value longer than the field (the type list's free text can come back with an abort's
-  // tail on it) is cut to the field, so that it and the spinning cursor stay in the frame.
+  // A value handed in with an exit tail on it is edited without it: the type list goes on after
+  // an Esc in its free text, which keeps the abort's tail. Edited as text, the tail's Esc would
+  // stay in the value, and an Enter would hand the tail back as if Esc had been pressed again.
+  // What is left is cut to the field, so that it and the spinning cursor stay in the frame.
+  if (ends_in_exit_tail(value)) kstr_drop_last(value, exit_tail_length);
   if (value.length > width) value.length = static_cast<uint8_t>(width);
 
   set_text_color(15);

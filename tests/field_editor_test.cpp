@@ -178,17 +178,32 @@ TEST_F(FieldEditor, ATypedLineFeedIsStoredAndTheEchoContinuesOnTheNextRow) {
 }
 
 // The type list gives its free text back to the editor with an abort's tail after an Esc in
-// it, longer than the field: the value is cut to the field, and nothing is drawn outside it.
-TEST_F(FieldEditor, AValueLongerThanTheFieldIsCutToIt) {
-  EXPECT_EQ(edit("x<BS><Enter>", 10, 5, 3, "abcdef"), "ab");
-  ASSERT_FALSE(waits_.empty());
-  for (const WatchedWait& w : waits_) {
-    for (int c = 1; c <= 80; ++c) {
-      if (c >= 10 && c <= 16) continue;
-      ASSERT_EQ(char_in(w.screen, c, 5), ' ') << "column " << c;
+// it: the tail goes, what is left is cut to the field, and nothing is drawn outside the frame.
+TEST_F(FieldEditor, AValueIsEditedWithoutATailAndNoLongerThanTheField) {
+  const struct {
+    const char* value;
+    const char* keys;
+    const char* result;
+    const char* frame;
+  } cases[] = {
+      {"abcdef", "x<BS><Enter>", "ab", ".:ab.:."},
+      {"ab\x1b[a", "<Enter>", "ab", ".:ab.:."},    // not "ab" and a lone Esc
+      {"abc\x1b[a", "<Enter>", "abc", ".:abc:."},
+      {"\x1b[a", "x<Enter>", "x", ".:x..:."},
+      {"q\x1b[a", "<Enter>", "q", ".:q..:."},  // not the abort's tail again
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.value);
+    EXPECT_EQ(edit(c.keys, 10, 5, 3, c.value), c.result);
+    ASSERT_FALSE(waits_.empty());
+    for (const WatchedWait& w : waits_) {
+      for (int column = 1; column <= 80; ++column) {
+        if (column >= 10 && column <= 16) continue;
+        ASSERT_EQ(char_in(w.screen, column, 5), ' ') << "column " << column;
+      }
     }
+    EXPECT_EQ(frame_glyphs(now(), 10, 5, 3), c.frame);
   }
-  EXPECT_EQ(frame_glyphs(now(), 10, 5, 3), ".:ab.:.");
 }
 
 }  // namespace

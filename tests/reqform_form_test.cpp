@@ -167,6 +167,8 @@ TEST(RequestForm, TypeListAndBoxesEdgeCases) {
        true, "q" + abort_tail, "q" + abort_tail, " | | | "},
       {"entered going up, left with up: the mark stays on row 5", "<Up>q<Up><Enter><Esc>", 5, 1, false, true,
        "q", "q", " | | | "},
+      {"entered going up, Esc waits; opened again, the free text is edited without the tail",
+       "<Up>q<Esc><Up><Down>w<Enter><Enter>", 5, 1, false, true, "qw", "qw", " | | | "},
       {"row 5 left with an empty free text", "<Up><Enter><Enter><Esc>", 5, 1, false, true, "", "", " | | | "},
       {"shift-tab still stores the marked type", "<Down><S-Tab><Esc>", 2, 1, false, true, type_texts[1], "",
        " | | | "},
