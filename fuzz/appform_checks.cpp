@@ -9,8 +9,8 @@
 #include <cstring>
 #include <string>
 
-#include "appform/application_form.h"
 #include "appform/appform.h"
+#include "appform/application_form.h"
 #include "forms/field_editor.h"
 #include "forms/key_prompt.h"
 #include "fuzz/program_harness.h"
@@ -36,9 +36,9 @@ Watch watch;
 bool named(const char* name) { return std::strcmp(fuzz_screen_name(), name) == 0; }
 
 const ScreenImage* image_named(const char* name) {
-  static const ScreenImage* const images[] = {&image_title_0,      &image_title_1,      &image_title_2,
-                                              &image_form,         &image_after_save_0, &image_after_save_1,
-                                              &image_after_save_2, &image_exit};
+  static const ScreenImage* const images[] = {
+      &image_title_0,      &image_title_1,      &image_title_2,      &image_form,
+      &image_after_save_0, &image_after_save_1, &image_after_save_2, &image_exit};
   for (const ScreenImage* image : images)
     if (std::strcmp(image->name, name) == 0) return image;
   return nullptr;
@@ -55,10 +55,12 @@ void new_showing() {
   for (KString& e : watch.echoed) e = KString{};
   if (is_title()) {
     for (int row = 22; row <= 24; ++row)
-      for (int column = 4; column <= 77; ++column) watch.colour_change.insert((row - 1) * 80 + column - 1);
+      for (int column = 4; column <= 77; ++column)
+        watch.colour_change.insert((row - 1) * 80 + column - 1);
   } else if (std::strncmp(fuzz_screen_name(), "after_save_", 11) == 0) {
     const KeyPromptPlace& p = appform_key_prompt;
-    for (int column = p.column; column < p.column + 11; ++column) watch.any_change.insert((p.row - 1) * 80 + column - 1);
+    for (int column = p.column; column < p.column + 11; ++column)
+      watch.any_change.insert((p.row - 1) * 80 + column - 1);
   } else if (named("form")) {
     for (const FormField& f : form_fields) frame_cells(f.column, f.row, f.width, &watch.any_change);
   }
@@ -68,7 +70,8 @@ void new_showing() {
 // (the writer's words and defaults replace answers after the form; they are never drawn).
 KString shown_value(const KString& answer, int width) {
   KString v = answer;
-  if (kstr_equals(kstr_right(v, exit_tail_length), exit_tail_abort)) kstr_drop_last(v, exit_tail_length);
+  if (kstr_equals(kstr_right(v, exit_tail_length), exit_tail_abort))
+    kstr_drop_last(v, exit_tail_length);
   if (v.length > width) v.length = static_cast<uint8_t>(width);
   return v;
 }
@@ -84,9 +87,11 @@ void check_form() {
     const FormField& f = form_fields[i];
     const KString& answer = application_answers.*f.answer;
     if (running) {
-      if (answer.length > f.width) fuzz_fail("an answer longer than its field, state " + std::to_string(i + 1));
+      if (answer.length > f.width)
+        fuzz_fail("an answer longer than its field, state " + std::to_string(i + 1));
       for (int k = 0; k < answer.length; ++k)
-        if (forbidden_in_value(answer.chars[k])) fuzz_fail("a byte no value holds, state " + std::to_string(i + 1));
+        if (forbidden_in_value(answer.chars[k]))
+          fuzz_fail("a byte no value holds, state " + std::to_string(i + 1));
     }
     const KString v = shown_value(answer, f.width);
     if (!kstr_equals(v, watch.echoed[i])) {
@@ -97,8 +102,10 @@ void check_form() {
   if (!running) {
     const KString& sex = application_answers.sex;
     const KString& board = application_answers.has_board;
-    if (!kstr_equals(sex, "male") && !kstr_equals(sex, "female?!")) fuzz_fail("the sex answer is not a word");
-    if (!kstr_equals(board, "yep") && !kstr_equals(board, "nopez")) fuzz_fail("the board answer is not a word");
+    if (!kstr_equals(sex, "male") && !kstr_equals(sex, "female?!"))
+      fuzz_fail("the sex answer is not a word");
+    if (!kstr_equals(board, "yep") && !kstr_equals(board, "nopez"))
+      fuzz_fail("the board answer is not a word");
     if (save_requested) watch.saved = true;
   }
 }
@@ -132,7 +139,8 @@ void check_info_page() {
   for (int cell = 0; cell < 2000; ++cell)
     if (pc.text_memory[cell * 2] != ' ' || pc.text_memory[cell * 2 + 1] != 0x07)
       fuzz_fail("rows 1..25 neither the info page nor blank");
-  if (pc.crtc.start_address != 0 || pc.crtc.preset_row_scan != 0) fuzz_fail("a mode set that kept the display start");
+  if (pc.crtc.start_address != 0 || pc.crtc.preset_row_scan != 0)
+    fuzz_fail("a mode set that kept the display start");
 }
 
 void on_start() { watch = Watch{}; }
@@ -146,7 +154,8 @@ void on_frame() {
     check_info_page();
     return;
   }
-  if (pc.crtc.start_address != 0 || pc.crtc.preset_row_scan != 0) fuzz_fail("the display moved off a screen");
+  if (pc.crtc.start_address != 0 || pc.crtc.preset_row_scan != 0)
+    fuzz_fail("the display moved off a screen");
   if (named("form")) check_form();
   if (is_title()) check_title();
   if (watch.image != nullptr && pc.scrolls == watch.scrolls)
@@ -161,7 +170,8 @@ KString kstring_of(const std::string& s) {
 
 std::string host_name_of(const KString& name) {
   char host[1024];
-  if (!host_file_name(name.chars, name.length, host, sizeof host)) fuzz_fail("a name with no host name");
+  if (!host_file_name(name.chars, name.length, host, sizeof host))
+    fuzz_fail("a name with no host name");
   return host;
 }
 
@@ -173,17 +183,20 @@ bool usable(const KString& name) {
 
 void on_end(const RunResult& result) {
   if (result.end == RunEnd::exit) {
-    if (result.exit_code != 0) fuzz_fail("an ordinary end with exit code " + std::to_string(result.exit_code));
+    if (result.exit_code != 0)
+      fuzz_fail("an ordinary end with exit code " + std::to_string(result.exit_code));
     if (!named("exit") || menu_item != 4) fuzz_fail("an end that is not the exit sequence's");
   } else if (result.end == RunEnd::idle_limit) {
-    if (result.exit_code != 124) fuzz_fail("the idle limit with exit code " + std::to_string(result.exit_code));
+    if (result.exit_code != 124)
+      fuzz_fail("the idle limit with exit code " + std::to_string(result.exit_code));
   } else {
     fuzz_fail("a run that ended by neither the program nor the idle limit, exit code " +
               std::to_string(result.exit_code));
   }
 
   const std::vector<std::string> files = fuzz_folder_entries(".");
-  if (watch.saved != !files.empty()) fuzz_fail(watch.saved ? "a save that left no file" : "a file with no save");
+  if (watch.saved != !files.empty())
+    fuzz_fail(watch.saved ? "a save that left no file" : "a file with no save");
   for (const std::string& name : files) {
     std::string bytes;
     if (!fuzz_read_file(name, &bytes)) fuzz_fail("not a plain file: " + name);
@@ -194,7 +207,8 @@ void on_end(const RunResult& result) {
     kstr_append(own, "-apply.kwz");
     const bool own_name = name == host_name_of(own);
     const bool fallback = name == "xx-apply.kwz" && !usable(own);
-    if (!own_name && !fallback) fuzz_fail("the file " + name + " is named after neither its abbreviation nor the fallback");
+    if (!own_name && !fallback)
+      fuzz_fail("the file " + name + " is named after neither its abbreviation nor the fallback");
   }
 }
 

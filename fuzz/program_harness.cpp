@@ -37,7 +37,8 @@ FILE* quiet_stderr = nullptr;
 
 class CheckedBackend : public Backend {
  public:
-  CheckedBackend(std::unique_ptr<Backend> inner, void (*frame)()) : inner_(std::move(inner)), frame_(frame) {}
+  CheckedBackend(std::unique_ptr<Backend> inner, void (*frame)())
+      : inner_(std::move(inner)), frame_(frame) {}
   void start() override { inner_->start(); }
   void wait(int64_t t_us, bool until_key) override { inner_->wait(t_us, until_key); }
   void key_poll() override { inner_->key_poll(); }
@@ -56,7 +57,8 @@ class CheckedBackend : public Backend {
 
 void remove_scratch() {
   if (scratch_folder.empty()) return;
-  for (const std::string& name : fuzz_folder_entries(run_folder.c_str())) std::remove((run_folder + "/" + name).c_str());
+  for (const std::string& name : fuzz_folder_entries(run_folder.c_str()))
+    std::remove((run_folder + "/" + name).c_str());
   rmdir(run_folder.c_str());
   rmdir(scratch_folder.c_str());
 }
@@ -77,12 +79,39 @@ void empty_run_folder() {
   for (const std::string& name : fuzz_folder_entries(run_folder.c_str())) {
     const std::string path = run_folder + "/" + name;
     struct stat st;
-    if (lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) fuzz_fail("not a plain file in the run folder: " + name);
+    if (lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+      fuzz_fail("not a plain file in the run folder: " + name);
     std::remove(path.c_str());
   }
 }
 
 }  // namespace
+
+void fuzz_anchor_artifacts(int* argc, char*** argv) {
+  // libFuzzer keeps using the arguments: they live as long as the program.
+  static std::vector<std::string> args;
+  static std::vector<char*> pointers;
+  args.clear();
+  pointers.clear();
+  char cwd[4096];
+  if (getcwd(cwd, sizeof cwd) == nullptr) return;
+  const std::string flag = "-artifact_prefix=";
+  bool given = false;
+  for (int i = 0; i < *argc; ++i) {
+    std::string arg = (*argv)[i];
+    if (arg.rfind(flag, 0) == 0) {
+      given = true;
+      if (arg.size() == flag.size() || arg[flag.size()] != '/')
+        arg = flag + cwd + "/" + arg.substr(flag.size());
+    }
+    args.push_back(arg);
+  }
+  if (!given) args.push_back(flag + cwd + "/");
+  for (std::string& arg : args) pointers.push_back(arg.data());
+  pointers.push_back(nullptr);
+  *argc = static_cast<int>(args.size());
+  *argv = pointers.data();
+}
 
 std::string fuzz_key_script(const uint8_t* data, size_t size) {
   std::string script;
@@ -106,7 +135,8 @@ std::string fuzz_key_script(const uint8_t* data, size_t size) {
   return script;
 }
 
-RunResult fuzz_run_program(const Program& program, const std::string& script, const FuzzChecks& checks) {
+RunResult fuzz_run_program(const Program& program, const std::string& script,
+                           const FuzzChecks& checks) {
   if (scratch_folder.empty()) make_scratch();
   empty_run_folder();
   if (chdir(run_folder.c_str()) != 0) fuzz_fail("cannot enter the run folder");
@@ -146,9 +176,13 @@ RunResult fuzz_run_program(const Program& program, const std::string& script, co
 
 void fuzz_fail(const std::string& what) {
   if (real_stderr != nullptr) stderr = real_stderr;
-  std::fprintf(stderr, "\n== broken invariant: %s\n   screen \"%s\" at %lld ms, frame %lld\n   keys: %s\n",
+  // The run's files are left for a look.
+  if (!outer_folder.empty() && chdir(outer_folder.c_str()) != 0) std::perror(outer_folder.c_str());
+  std::fprintf(stderr,
+               "\n== broken invariant: %s\n   screen \"%s\" at %lld ms, frame %lld\n   keys: %s\n"
+               "   the run's files: %s\n",
                what.c_str(), fuzz_screen_name(), static_cast<long long>(pc.now_us / 1000),
-               static_cast<long long>(pc.frames), script_in_run.c_str());
+               static_cast<long long>(pc.frames), script_in_run.c_str(), run_folder.c_str());
   std::fflush(stderr);
   std::abort();
 }
@@ -174,7 +208,8 @@ bool fuzz_read_file(const std::string& path, std::string* bytes) {
   return true;
 }
 
-void fuzz_expect_image(const uint8_t* image, const CellMask& any_change, const CellMask& colour_change) {
+void fuzz_expect_image(const uint8_t* image, const CellMask& any_change,
+                       const CellMask& colour_change) {
   // Most frames show what the last one did; a screen that passed once still passes, since a
   // showing's masks only grow.
   static uint8_t last_passed[4000];
@@ -186,9 +221,11 @@ void fuzz_expect_image(const uint8_t* image, const CellMask& any_change, const C
   for (int cell = 0; cell < 2000; ++cell) {
     if (any_change.cells[cell]) continue;
     const bool glyph_kept = pc.text_memory[cell * 2] == image[cell * 2];
-    const bool colour_kept = colour_change.cells[cell] || pc.text_memory[cell * 2 + 1] == image[cell * 2 + 1];
+    const bool colour_kept =
+        colour_change.cells[cell] || pc.text_memory[cell * 2 + 1] == image[cell * 2 + 1];
     if (!glyph_kept || !colour_kept)
-      fuzz_fail(std::string(glyph_kept ? "a colour" : "a glyph") + " changed outside the cells the screen allows, column " +
+      fuzz_fail(std::string(glyph_kept ? "a colour" : "a glyph") +
+                " changed outside the cells the screen allows, column " +
                 std::to_string(cell % 80 + 1) + " row " + std::to_string(cell / 80 + 1));
   }
   std::memcpy(last_passed, pc.text_memory, sizeof last_passed);

@@ -27,18 +27,23 @@ extern const char* const fuzz_date_digits;
 // neither slow the runs nor count as new ground.
 void fuzz_one_input(const uint8_t* data, size_t size);
 
+// Each input runs in a scratch folder: libFuzzer's place for an input that broke something
+// (-artifact_prefix, "./" when not given) is made absolute from the folder it started in.
+void fuzz_anchor_artifacts(int* argc, char*** argv);
+
 // The key script of an input (the decoding above).
 std::string fuzz_key_script(const uint8_t* data, size_t size);
 
 struct FuzzChecks {
-  void (*start)();                      // before the run, after the program's records are reset
-  void (*frame)();                      // at every frame presented
-  void (*end)(const RunResult& result); // after the run, in the run's folder
+  void (*start)();                       // before the run, after the program's records are reset
+  void (*frame)();                       // at every frame presented
+  void (*end)(const RunResult& result);  // after the run, in the run's folder
 };
 
 // Runs the program on the script in a fresh scratch folder, with the checks; on return the
 // run's folder is the current one again and emptied. Fails when a file appeared beside it.
-RunResult fuzz_run_program(const Program& program, const std::string& script, const FuzzChecks& checks);
+RunResult fuzz_run_program(const Program& program, const std::string& script,
+                           const FuzzChecks& checks);
 
 // Stops the fuzz program: what broke, where the run stood (virtual time, the last screen
 // shown), and the key script of the input.
@@ -59,7 +64,8 @@ struct CellMask {
 
 // Rows 1..25 of screen memory against a stored image: only the cells in any_change may differ
 // at all, and those in colour_change in their attribute alone.
-void fuzz_expect_image(const uint8_t* image, const CellMask& any_change, const CellMask& colour_change);
+void fuzz_expect_image(const uint8_t* image, const CellMask& any_change,
+                       const CellMask& colour_change);
 
 // The name of the screen shown last, or "" before the first.
 const char* fuzz_screen_name();

@@ -19,8 +19,8 @@ struct Label {
   const char* literal;
   const char* closing;
   size_t max_length;
-  bool never_empty;        // a default or a choice word stands in for an empty answer
-  const char* choice_a;    // when set, the value is one of these two words
+  bool never_empty;      // a default or a choice word stands in for an empty answer
+  const char* choice_a;  // when set, the value is one of these two words
   const char* choice_b;
   When when;
 };
@@ -106,10 +106,14 @@ const Section req_sections[] = {
     {"more", req_more, sizeof req_more / sizeof req_more[0]},
 };
 
-const char* const app_trailer = ".thiz.file.was.made.by.the.zedizevazudovudedoze.1.2.done.by.grelkin.vexlor.";
-const char* const req_trailer = ".. .thiz.file.was.made.by.the.dozizurovezu.v2.done.by.grelkin.vexlor.";
+const char* const app_trailer =
+    ".thiz.file.was.made.by.the.zedizevazudovudedoze.1.2.done.by.grelkin.vexlor.";
+const char* const req_trailer =
+    ".. .thiz.file.was.made.by.the.dozizurovezu.v2.done.by.grelkin.vexlor.";
 
-std::string header_of(const char* title) { return std::string(".. .:\x1b[1;32m") + title + "\x1b[0m:.  ."; }
+std::string header_of(const char* title) {
+  return std::string(".. .:\x1b[1;32m") + title + "\x1b[0m:.  .";
+}
 
 std::string section_header_of(const char* word) {
   return std::string("%\x1b[1;32m") + word + "\x1b[0m!\x1b[1;32minformation\x1b[0m%";
@@ -120,25 +124,27 @@ std::string kind_of(const std::string& line, ReportKind kind) {
   if (line.rfind(".. .:\x1b[1;32m", 0) == 0) return "a header line";
   if (line == separator) return "a separator line";
   if (line.rfind("%\x1b[1;32m", 0) == 0) return "a section header line";
-  if (line == (kind == ReportKind::application ? app_trailer : req_trailer)) return "the trailer line";
+  if (line == (kind == ReportKind::application ? app_trailer : req_trailer))
+    return "the trailer line";
   if (line.empty()) return "an empty line";
   if (line[0] == '.' && line.find("\x1b[36m") != std::string::npos) return "a label line";
   return "a line of no kind";
 }
 
-// No value holds an escape character, since Esc ends an edit; but the free text of the type
-// list is edited again after an abort in it, which leaves the abort's three characters "\e[a"
-// in it, and the request type is that text.
+// No value holds an escape character, since Esc ends an edit; but an Esc in the type list's
+// free text leaves the abort's three characters "\e[a" at its end while the page goes on, and
+// the page can then be left with a save, that text the request type.
 bool escapes_well(const Label& l, const std::string& value) {
-  const bool may_hold_tails = std::strcmp(l.literal, ".anzi!sort.:\x1b[36m") == 0;
-  for (size_t at = value.find('\x1b'); at != std::string::npos; at = value.find('\x1b', at + 1))
-    if (!may_hold_tails || value.compare(at, 3, "\x1b[a") != 0) return false;
-  return true;
+  const size_t at = value.find('\x1b');
+  if (at == std::string::npos) return true;
+  return std::strcmp(l.literal, ".anzi!sort.:\x1b[36m") == 0 && at + 3 == value.size() &&
+         value.compare(at, 3, "\x1b[a") == 0;
 }
 
 class Reader {
  public:
-  Reader(const std::string& bytes, ReportKind kind, ReportReading* out) : bytes_(bytes), kind_(kind), out_(out) {}
+  Reader(const std::string& bytes, ReportKind kind, ReportReading* out)
+      : bytes_(bytes), kind_(kind), out_(out) {}
 
   bool line(std::string* text) {
     const size_t end = bytes_.find("\r\n", pos_);
@@ -152,7 +158,8 @@ class Reader {
   bool fixed(const std::string& expected, const char* what) {
     std::string text;
     if (!line(&text)) return false;
-    if (text != expected) return fail(std::string("expected ") + what + ", found " + kind_of(text, kind_));
+    if (text != expected)
+      return fail(std::string("expected ") + what + ", found " + kind_of(text, kind_));
     return true;
   }
 
@@ -161,14 +168,19 @@ class Reader {
     if (!line(&text)) return false;
     const size_t literal_length = std::strlen(l.literal);
     const size_t closing_length = std::strlen(l.closing);
-    if (text.compare(0, literal_length, l.literal) != 0 || text.size() < literal_length + closing_length ||
+    if (text.compare(0, literal_length, l.literal) != 0 ||
+        text.size() < literal_length + closing_length ||
         text.compare(text.size() - closing_length, closing_length, l.closing) != 0)
-      return fail(std::string("expected the label line ") + printable(l.literal) + ", found " + kind_of(text, kind_));
-    const std::string value = text.substr(literal_length, text.size() - literal_length - closing_length);
+      return fail(std::string("expected the label line ") + printable(l.literal) + ", found " +
+                  kind_of(text, kind_));
+    const std::string value =
+        text.substr(literal_length, text.size() - literal_length - closing_length);
     if (!escapes_well(l, value)) return fail("an escape character inside a value");
     if (value.find('\r') != std::string::npos) return fail("a carriage return inside a value");
-    if (value.size() > l.max_length) return fail("a value longer than its field: " + printable(value));
-    if (l.never_empty && value.empty()) return fail("an empty value where a default or a word was due");
+    if (value.size() > l.max_length)
+      return fail("a value longer than its field: " + printable(value));
+    if (l.never_empty && value.empty())
+      return fail("an empty value where a default or a word was due");
     if (l.choice_a != nullptr && value != l.choice_a && value != l.choice_b)
       return fail("a value that is not one of its two words: " + printable(value));
     out_->values.push_back({l.literal, value});
@@ -220,17 +232,23 @@ bool all_digits(const std::string& s) {
 // "\e[0m", byte 26, "SAUCE00", a title of 35, author and group of 20 blanks each, the date,
 // the size of the text in decimal, the two type bytes, CR LF; nothing after it.
 std::string tail_error(const std::string& tail, size_t text_size, const std::string& date_digits) {
-  const std::string head = std::string("\x1b[0m\x1aSAUCE00.pleaz%pleaz%i%wanna%apply.") + std::string(48, ' ');
-  if (tail.compare(0, head.size(), head) != 0) return "the tail does not start with its record and blanks";
+  const std::string head =
+      std::string("\x1b[0m\x1aSAUCE00.pleaz%pleaz%i%wanna%apply.") + std::string(48, ' ');
+  if (tail.compare(0, head.size(), head) != 0)
+    return "the tail does not start with its record and blanks";
   const std::string end = "\x01\x01\r\n";
-  if (tail.size() < head.size() + 8 + 1 + end.size() || tail.compare(tail.size() - end.size(), end.size(), end) != 0)
+  if (tail.size() < head.size() + 8 + 1 + end.size() ||
+      tail.compare(tail.size() - end.size(), end.size(), end) != 0)
     return "the tail does not end with bytes 1, 1 and CR LF";
   const std::string date = tail.substr(head.size(), 8);
   const std::string size = tail.substr(head.size() + 8, tail.size() - head.size() - 8 - end.size());
   if (!all_digits(date)) return "the tail's date is not 8 digits";
-  if (!date_digits.empty() && date != date_digits) return "the tail's date " + date + " is not " + date_digits;
-  if (!all_digits(size) || (size.size() > 1 && size[0] == '0')) return "the tail's size is not plain digits";
-  if (size != std::to_string(text_size)) return "the tail's size " + size + " is not the text's " + std::to_string(text_size);
+  if (!date_digits.empty() && date != date_digits)
+    return "the tail's date " + date + " is not " + date_digits;
+  if (!all_digits(size) || (size.size() > 1 && size[0] == '0'))
+    return "the tail's size is not plain digits";
+  if (size != std::to_string(text_size))
+    return "the tail's size " + size + " is not the text's " + std::to_string(text_size);
   return "";
 }
 
@@ -242,13 +260,16 @@ const std::string* report_value(const ReportReading& reading, const std::string&
   return nullptr;
 }
 
-ReportReading read_report(const std::string& bytes, ReportKind kind, const std::string& date_digits) {
+ReportReading read_report(const std::string& bytes, ReportKind kind,
+                          const std::string& date_digits) {
   ReportReading out;
   Reader r(bytes, kind, &out);
   const bool application = kind == ReportKind::application;
-  if (!r.fixed(header_of(application ? "kwzapplicationform" : "kwzrequestform"), "the header line")) return out;
+  if (!r.fixed(header_of(application ? "kwzapplicationform" : "kwzrequestform"), "the header line"))
+    return out;
   for (const Section& s : application ? app_sections : req_sections) {
-    if (!r.fixed(separator, "a separator line") || !r.fixed(section_header_of(s.word), "a section header line") ||
+    if (!r.fixed(separator, "a separator line") ||
+        !r.fixed(section_header_of(s.word), "a section header line") ||
         !r.fixed(separator, "a separator line"))
       return out;
     for (size_t i = 0; i < s.count; ++i)

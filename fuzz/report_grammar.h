@@ -23,7 +23,8 @@ struct ReportReading {
 
 // Reads a whole file. `date_digits` (CCYYMMDD) is the date the application file's tail must
 // carry; empty to take any date.
-ReportReading read_report(const std::string& bytes, ReportKind kind, const std::string& date_digits = "");
+ReportReading read_report(const std::string& bytes, ReportKind kind,
+                          const std::string& date_digits = "");
 
 // The value written after the label literal, or null when the file has no such line.
 const std::string* report_value(const ReportReading& reading, const std::string& label);

@@ -28,17 +28,17 @@ struct TextField {
 };
 
 const TextField text_fields[] = {
-    {&RequestAnswers::handle, 18, 4, 18},     {&RequestAnswers::board_name, 18, 5, 18},
+    {&RequestAnswers::handle, 18, 4, 18},       {&RequestAnswers::board_name, 18, 5, 18},
     {&RequestAnswers::board_number, 18, 6, 18}, {&RequestAnswers::phone_number, 18, 7, 18},
-    {&RequestAnswers::other_sort, 6, 13, 18},  {&RequestAnswers::artist, 20, 20, 17},
-    {&RequestAnswers::writer, 20, 21, 17},     {&RequestAnswers::coder, 20, 22, 17},
+    {&RequestAnswers::other_sort, 6, 13, 18},   {&RequestAnswers::artist, 20, 20, 17},
+    {&RequestAnswers::writer, 20, 21, 17},      {&RequestAnswers::coder, 20, 22, 17},
     {&RequestAnswers::anzi_length, 20, 23, 3},
 };
 constexpr int text_field_count = sizeof text_fields / sizeof text_fields[0];
 constexpr int field_count = text_field_count + comment_count;
 
-const char* const type_texts[4] = {"a LoGiNSCReeN PLeaZZzz", "aN aDVeRTiZeMeNT", "a C00L aNZi-iNTRo!",
-                                   "WeLL, a NiCe LooKiNG MeNu"};
+const char* const type_texts[4] = {"a LoGiNSCReeN PLeaZZzz", "aN aDVeRTiZeMeNT",
+                                   "a C00L aNZi-iNTRo!", "WeLL, a NiCe LooKiNG MeNu"};
 
 struct Watch {
   int screen_count = -1;
@@ -54,8 +54,8 @@ Watch watch;
 bool named(const char* name) { return std::strcmp(fuzz_screen_name(), name) == 0; }
 
 const ScreenImage* image_named(const char* name) {
-  static const ScreenImage* const images[] = {&image_request_form, &image_closing_0, &image_closing_1,
-                                              &image_closing_2};
+  static const ScreenImage* const images[] = {&image_request_form, &image_closing_0,
+                                              &image_closing_1, &image_closing_2};
   for (const ScreenImage* image : images)
     if (std::strcmp(image->name, name) == 0) return image;
   return nullptr;
@@ -63,7 +63,8 @@ const ScreenImage* image_named(const char* name) {
 
 // Field i: its answer, and where it stands (the comments after the text fields).
 KString& answer_of(int i) {
-  return i < text_field_count ? request_answers.*text_fields[i].answer : request_answers.comments[i - text_field_count];
+  return i < text_field_count ? request_answers.*text_fields[i].answer
+                              : request_answers.comments[i - text_field_count];
 }
 int column_of(int i) { return i < text_field_count ? text_fields[i].column : 42; }
 int row_of(int i) { return i < text_field_count ? text_fields[i].row : 12 + i - text_field_count; }
@@ -76,34 +77,31 @@ void new_showing() {
   watch.scrolls = pc.scrolls;
   for (KString& e : watch.echoed) e = KString{};
   if (!named("request_form")) return;
-  for (int i = 0; i < field_count; ++i) frame_cells(column_of(i), row_of(i), width_of(i), &watch.any_change);
+  for (int i = 0; i < field_count; ++i)
+    frame_cells(column_of(i), row_of(i), width_of(i), &watch.any_change);
   for (int row : {9, 10, 11, 12, 13, 15, 16, 17, 18})
-    for (int column = 2; column <= 4; ++column) watch.any_change.insert((row - 1) * 80 + column - 1);
+    for (int column = 2; column <= 4; ++column)
+      watch.any_change.insert((row - 1) * 80 + column - 1);
 }
 
-bool ends_in_abort_tail(const KString& v) { return kstr_equals(kstr_right(v, exit_tail_length), exit_tail_abort); }
+bool ends_in_abort_tail(const KString& v) {
+  return kstr_equals(kstr_right(v, exit_tail_length), exit_tail_abort);
+}
 
-// An answer while the form runs: within its width, no byte that no value holds, but an abort's
-// tail at its end once the form is aborted. The free text is edited again when the type list
-// goes on after an abort in it, so its value may carry the tail inside, each time whole.
+// An answer while the form runs: within its width and no byte that no value holds, but an
+// abort's tail at its end once the form is aborted (the type list goes on after an Esc in its
+// free text, which keeps the tail).
 void check_answer(int i) {
-  const KString& a = answer_of(i);
-  const int width = width_of(i);
-  const bool free_text = i == 4;
-  int escapes = 0;
-  for (int k = 0; k < a.length; ++k) {
-    if (a.chars[k] == 27) {
-      ++escapes;
-      if (k + 2 >= a.length || a.chars[k + 1] != '[' || a.chars[k + 2] != 'a') fuzz_fail("an escape that is no abort's tail");
-      if (!free_text && k + 3 != a.length) fuzz_fail("an abort's tail inside a value");
-      k += 2;
-    } else if (forbidden_in_value(a.chars[k])) {
-      fuzz_fail("a byte no value holds, field " + std::to_string(i + 1));
-    }
+  KString a = answer_of(i);
+  if (ends_in_abort_tail(a)) {
+    if (!navigation.abort_requested) fuzz_fail("an abort's tail with no abort");
+    kstr_drop_last(a, exit_tail_length);
   }
-  if (escapes > 0 && !navigation.abort_requested) fuzz_fail("an abort's tail with no abort");
-  const int limit = width + (ends_in_abort_tail(a) ? exit_tail_length : 0);
-  if (a.length > limit) fuzz_fail("an answer longer than its field, field " + std::to_string(i + 1));
+  if (a.length > width_of(i))
+    fuzz_fail("an answer longer than its field, field " + std::to_string(i + 1));
+  for (int k = 0; k < a.length; ++k)
+    if (forbidden_in_value(a.chars[k]))
+      fuzz_fail("a byte no value holds, field " + std::to_string(i + 1));
 }
 
 // The markers: the list's rows "% %" but one "%!%" on the marked row once the list has been
@@ -113,17 +111,20 @@ void check_markers() {
   for (int row = 9; row <= 18; ++row) {
     if (row == 14) continue;
     const uint8_t* cell = pc.text_memory + ((row - 1) * 80 + 1) * 2;
-    const std::string glyphs{static_cast<char>(cell[0]), static_cast<char>(cell[2]), static_cast<char>(cell[4])};
+    const std::string glyphs{static_cast<char>(cell[0]), static_cast<char>(cell[2]),
+                             static_cast<char>(cell[4])};
     if (row <= 13) {
       if (glyphs == "%!%") {
         ++marked;
-        if (row != 8 + navigation.list_choice) fuzz_fail("the list's mark is not on list_choice's row");
+        if (row != 8 + navigation.list_choice)
+          fuzz_fail("the list's mark is not on list_choice's row");
       } else if (glyphs != "% %") {
-        fuzz_fail("a list marker that is neither \"% %\" nor \"%!%\" on row " + std::to_string(row));
+        fuzz_fail("a list marker that is neither \"% %\" nor \"%!%\" on row " +
+                  std::to_string(row));
       }
     } else {
-      const KString* const boxes[4] = {&request_answers.logo, &request_answers.drawing, &request_answers.lit,
-                                       &request_answers.ascii};
+      const KString* const boxes[4] = {&request_answers.logo, &request_answers.drawing,
+                                       &request_answers.lit, &request_answers.ascii};
       // The boxes are set to " " when the form starts, after its screen has faded in.
       const KString& box = *boxes[row - 15];
       const char shown = box.length == 0 ? ' ' : static_cast<char>(box.chars[0]);
@@ -133,20 +134,26 @@ void check_markers() {
         fuzz_fail("a box's marker that does not show its value on row " + std::to_string(row));
     }
     const uint8_t colour = cell[1];
-    if (colour != cell[3] || colour != cell[5]) fuzz_fail("a marker in two colours on row " + std::to_string(row));
-    if (colour == 0x0C) ++lit;
-    else if (colour != 0x04) fuzz_fail("a marker neither red nor light red on row " + std::to_string(row));
+    if (colour != cell[3] || colour != cell[5])
+      fuzz_fail("a marker in two colours on row " + std::to_string(row));
+    if (colour == 0x0C)
+      ++lit;
+    else if (colour != 0x04)
+      fuzz_fail("a marker neither red nor light red on row " + std::to_string(row));
   }
   if (marked > 1) fuzz_fail("two rows of the list marked");
   if (lit > 1) fuzz_fail("two markers light red");
   const int16_t state = navigation.form_state;
-  if (lit == 1 && state != 5 && state != 6) fuzz_fail("a light red marker with neither page in work");
+  if (lit == 1 && state != 5 && state != 6)
+    fuzz_fail("a light red marker with neither page in work");
 }
 
 // The form has been left with a save and the file written: the writer has turned the boxes
 // into words. (A save raised in the free text while the type list goes on leaves the form
 // running.)
-bool file_written() { return kstr_equals(request_answers.logo, "yep") || kstr_equals(request_answers.logo, "nopez"); }
+bool file_written() {
+  return kstr_equals(request_answers.logo, "yep") || kstr_equals(request_answers.logo, "nopez");
+}
 
 void check_form() {
   const RequestNavigation& n = navigation;
@@ -164,13 +171,15 @@ void check_form() {
   if (n.list_choice < 1 || n.list_choice > 5) fuzz_fail("list_choice out of 1..5");
   if (n.box_cursor < 1 || n.box_cursor > 4) fuzz_fail("box_cursor out of 1..4");
   if (!n.abort_requested) {
-    if (n.form_state == 8 && !lit_ticked()) fuzz_fail("the writer's field in work with literature not ticked");
-    if (n.form_state == 9 && !intro_chosen()) fuzz_fail("the coder's field in work with another type");
+    if (n.form_state == 8 && !lit_ticked())
+      fuzz_fail("the writer's field in work with literature not ticked");
+    if (n.form_state == 9 && !intro_chosen())
+      fuzz_fail("the coder's field in work with another type");
   }
   for (int i = 0; i < field_count; ++i) {
     check_answer(i);
     KString v = answer_of(i);
-    if (ends_in_abort_tail(v) && i != 4) kstr_drop_last(v, exit_tail_length);
+    if (ends_in_abort_tail(v)) kstr_drop_last(v, exit_tail_length);
     if (!kstr_equals(v, watch.echoed[i])) {
       echo_cells(v, column_of(i) + 2, row_of(i), &watch.any_change);
       watch.echoed[i] = v;
@@ -192,7 +201,8 @@ void on_frame() {
   if (pc.cursor_column < 1 || pc.cursor_column > 80 || pc.cursor_row < 1 || pc.cursor_row > 25)
     fuzz_fail("the cursor off the screen");
   if (pc.crtc.start_address != 0 || pc.crtc.preset_row_scan != 0) fuzz_fail("the display moved");
-  if (run_record.screen_count == 0 || run_record.screen_count == record_capacity) return;  // the boot text
+  if (run_record.screen_count == 0 || run_record.screen_count == record_capacity)
+    return;  // the boot text
   if (run_record.screen_count != watch.screen_count) new_showing();
   if (named("request_form")) {
     check_form();
@@ -220,12 +230,14 @@ KString request_name_of(const std::string& handle) {
 }
 
 bool usable(const KString& name) {
-  return !kstr_contains(name, ':') && !kstr_contains(name, '\\') && !kstr_contains(name, '/') && name.length > 4;
+  return !kstr_contains(name, ':') && !kstr_contains(name, '\\') && !kstr_contains(name, '/') &&
+         name.length > 4;
 }
 
 std::string host_name_of(const KString& name) {
   char host[1024];
-  if (!host_file_name(name.chars, name.length, host, sizeof host)) fuzz_fail("a name with no host name");
+  if (!host_file_name(name.chars, name.length, host, sizeof host))
+    fuzz_fail("a name with no host name");
   return host;
 }
 
@@ -239,15 +251,19 @@ void check_request_file(const std::string& name) {
   bool named_well = name == host_name_of(own) || (name == "canttype.req" && !usable(own));
   // The handle line shows the default when the handle was empty, and the file is nobody.req.
   if (handle == "pleaz.suck.my.clit" && name == "nobody.req") named_well = true;
-  if (!named_well) fuzz_fail("the file " + name + " is named after neither its handle nor the fallback");
+  if (!named_well)
+    fuzz_fail("the file " + name + " is named after neither its handle nor the fallback");
 }
 
 void on_end(const RunResult& result) {
   if (result.end == RunEnd::exit) {
-    if (result.exit_code != 0) fuzz_fail("an ordinary end with exit code " + std::to_string(result.exit_code));
-    if (std::strncmp(fuzz_screen_name(), "closing_", 8) != 0) fuzz_fail("an end on no closing screen");
+    if (result.exit_code != 0)
+      fuzz_fail("an ordinary end with exit code " + std::to_string(result.exit_code));
+    if (std::strncmp(fuzz_screen_name(), "closing_", 8) != 0)
+      fuzz_fail("an end on no closing screen");
   } else if (result.end == RunEnd::idle_limit) {
-    if (result.exit_code != 124) fuzz_fail("the idle limit with exit code " + std::to_string(result.exit_code));
+    if (result.exit_code != 124)
+      fuzz_fail("the idle limit with exit code " + std::to_string(result.exit_code));
   } else {
     fuzz_fail("a run that ended by neither the program nor the idle limit, exit code " +
               std::to_string(result.exit_code));
@@ -272,7 +288,8 @@ void on_end(const RunResult& result) {
     }
   }
   if (!junk) fuzz_fail("no kwz2.wad");
-  if (request_files != (watch.saved ? 1 : 0)) fuzz_fail(std::to_string(request_files) + " request files");
+  if (request_files != (watch.saved ? 1 : 0))
+    fuzz_fail(std::to_string(request_files) + " request files");
 }
 
 const Program reqform_program{"reqform", reqform_main, reqform_reset};

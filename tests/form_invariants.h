@@ -9,7 +9,9 @@
 
 // A byte that no value can hold: the extended-key prefix, Backspace, and the keys that end an
 // edit (Tab, Enter, Esc).
-inline bool forbidden_in_value(uint8_t ch) { return ch == 0 || ch == 8 || ch == 9 || ch == 13 || ch == 27; }
+inline bool forbidden_in_value(uint8_t ch) {
+  return ch == 0 || ch == 8 || ch == 9 || ch == 13 || ch == 27;
+}
 
 // The cells (0..1999, row by row) that write_text of the value reaches from (column, row),
 // following the console's control codes, put into *cells (anything with insert(int)); false
