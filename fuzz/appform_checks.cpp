@@ -13,6 +13,7 @@
 #include "appform/application_form.h"
 #include "forms/field_editor.h"
 #include "forms/key_prompt.h"
+#include "forms/text_file.h"
 #include "fuzz/program_harness.h"
 #include "fuzz/report_grammar.h"
 #include "platform/file.h"
@@ -194,6 +195,8 @@ void on_end(const RunResult& result) {
               std::to_string(result.exit_code));
   }
 
+  if (kstr_contains(application_file_name, '/') || kstr_contains(text_file_name(), '/'))
+    fuzz_fail("a file name with a directory in it");
   const std::vector<std::string> files = fuzz_folder_entries(".");
   if (watch.saved != !files.empty())
     fuzz_fail(watch.saved ? "a save that left no file" : "a file with no save");

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "forms/field_editor.h"
+#include "forms/text_file.h"
 #include "fuzz/program_harness.h"
 #include "fuzz/report_grammar.h"
 #include "platform/file.h"
@@ -269,6 +270,7 @@ void on_end(const RunResult& result) {
               std::to_string(result.exit_code));
   }
 
+  if (kstr_contains(text_file_name(), '/')) fuzz_fail("a file name with a directory in it");
   int request_files = 0;
   bool junk = false;
   for (const std::string& name : fuzz_folder_entries(".")) {
