@@ -215,6 +215,7 @@ void fuzz_expect_image(const uint8_t* image, const CellMask& any_change,
   static uint8_t last_passed[4000];
   static const uint8_t* last_image = nullptr;
   static int last_showing = -1;
+  if (image == nullptr) return;  // no stored image to compare with
   if (image == last_image && run_record.screen_count == last_showing &&
       std::memcmp(last_passed, pc.text_memory, sizeof last_passed) == 0)
     return;
