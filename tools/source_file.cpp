@@ -16,6 +16,17 @@ bool read_source_file(const char* path, std::string* text) {
   return true;
 }
 
+bool write_output_file(const char* path, const std::string& bytes) {
+  std::ofstream file(path, std::ios::binary);
+  file << bytes;
+  file.close();
+  if (!file) {
+    std::fprintf(stderr, "%s: cannot be written\n", path);
+    return false;
+  }
+  return true;
+}
+
 std::string source_stem(const char* path) {
   std::string stem = path;
   const size_t slash = stem.find_last_of('/');

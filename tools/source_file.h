@@ -6,5 +6,8 @@
 // Reads the file at path; on failure says so on standard error and returns false.
 bool read_source_file(const char* path, std::string* text);
 
+// Writes what a tool made; on failure says so on standard error and returns false.
+bool write_output_file(const char* path, const std::string& bytes);
+
 // "music/tunes/reqform.tune" -> "reqform".
 std::string source_stem(const char* path);

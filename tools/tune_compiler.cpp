@@ -6,7 +6,6 @@
 //
 // A bad source is refused with "file:line: message" and exit status 1.
 #include <cstdio>
-#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -46,11 +45,5 @@ int main(int argc, char** argv) {
         << "const HscModule " << argv[3] << " = {bytes, " << module.size() << ", " << argv[4]
         << ", \"" << stem << "\"};\n";
   }
-  std::ofstream file(argv[2], std::ios::binary);
-  file << out.str();
-  if (!file) {
-    std::fprintf(stderr, "%s: cannot be written\n", argv[2]);
-    return 1;
-  }
-  return 0;
+  return write_output_file(argv[2], out.str()) ? 0 : 1;
 }
