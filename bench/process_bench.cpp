@@ -5,7 +5,6 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
-#include <spawn.h>
 #include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -16,6 +15,8 @@
 #include <cstdlib>
 #include <string>
 #include <vector>
+
+#include "bench/spawn_quiet.h"
 
 namespace {
 
@@ -142,13 +143,8 @@ void BM_PeakMemoryHeadless(benchmark::State& state) {
   for (auto _ : state) {
     const std::string path = binary(program);
     const char* argv[] = {path.c_str(), "--headless", "--keys", keys, nullptr};
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-    pid_t pid;
-    const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, const_cast<char**>(argv), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0) {
+    const pid_t pid = spawn_quiet(argv);
+    if (pid < 0) {
       state.SkipWithError("cannot start the program");
       return;
     }

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/spawn_quiet.h"
 #include "platform/glyphs.h"
 #include "platform/pc.h"
 #include "platform/window_frame.h"
@@ -137,13 +138,8 @@ void BM_IdleMenuCpu(benchmark::State& state) {
   if (!ready(state, true)) return;
   for (auto _ : state) {
     const char* argv[] = {KWZ_BINARY_DIR "/appform", "--window", "--mute", nullptr};
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-    pid_t pid;
-    const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, const_cast<char**>(argv), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0) {
+    const pid_t pid = spawn_quiet(argv);
+    if (pid < 0) {
       state.SkipWithError("cannot start appform");
       return;
     }

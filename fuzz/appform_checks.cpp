@@ -183,17 +183,8 @@ bool usable(const KString& name) {
 }
 
 void on_end(const RunResult& result) {
-  if (result.end == RunEnd::exit) {
-    if (result.exit_code != 0)
-      fuzz_fail("an ordinary end with exit code " + std::to_string(result.exit_code));
-    if (!named("exit") || menu_item != 4) fuzz_fail("an end that is not the exit sequence's");
-  } else if (result.end == RunEnd::idle_limit) {
-    if (result.exit_code != 124)
-      fuzz_fail("the idle limit with exit code " + std::to_string(result.exit_code));
-  } else {
-    fuzz_fail("a run that ended by neither the program nor the idle limit, exit code " +
-              std::to_string(result.exit_code));
-  }
+  if (fuzz_expect_ordinary_end(result) && (!named("exit") || menu_item != 4))
+    fuzz_fail("an end that is not the exit sequence's");
 
   if (kstr_contains(application_file_name, '/') || kstr_contains(text_file_name(), '/'))
     fuzz_fail("a file name with a directory in it");

@@ -174,6 +174,21 @@ RunResult fuzz_run_program(const Program& program, const std::string& script,
   return result;
 }
 
+bool fuzz_expect_ordinary_end(const RunResult& result) {
+  if (result.end == RunEnd::exit) {
+    if (result.exit_code != 0)
+      fuzz_fail("an ordinary end with exit code " + std::to_string(result.exit_code));
+    return true;
+  }
+  if (result.end == RunEnd::idle_limit) {
+    if (result.exit_code != 124)
+      fuzz_fail("the idle limit with exit code " + std::to_string(result.exit_code));
+    return false;
+  }
+  fuzz_fail("a run that ended by neither the program nor the idle limit, exit code " +
+            std::to_string(result.exit_code));
+}
+
 void fuzz_fail(const std::string& what) {
   if (real_stderr != nullptr) stderr = real_stderr;
   // The run's files are left for a look.

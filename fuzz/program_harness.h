@@ -49,6 +49,10 @@ RunResult fuzz_run_program(const Program& program, const std::string& script,
 // shown), and the key script of the input.
 [[noreturn]] void fuzz_fail(const std::string& what);
 
+// A run may end only by the program's own end with exit code 0 or by the idle limit with 124;
+// returns whether it was the program's own end.
+bool fuzz_expect_ordinary_end(const RunResult& result);
+
 // The names in a folder (without "." and ".."), sorted.
 std::vector<std::string> fuzz_folder_entries(const char* path);
 // The bytes of a file, and whether it is a plain file.

@@ -257,18 +257,8 @@ void check_request_file(const std::string& name) {
 }
 
 void on_end(const RunResult& result) {
-  if (result.end == RunEnd::exit) {
-    if (result.exit_code != 0)
-      fuzz_fail("an ordinary end with exit code " + std::to_string(result.exit_code));
-    if (std::strncmp(fuzz_screen_name(), "closing_", 8) != 0)
-      fuzz_fail("an end on no closing screen");
-  } else if (result.end == RunEnd::idle_limit) {
-    if (result.exit_code != 124)
-      fuzz_fail("the idle limit with exit code " + std::to_string(result.exit_code));
-  } else {
-    fuzz_fail("a run that ended by neither the program nor the idle limit, exit code " +
-              std::to_string(result.exit_code));
-  }
+  if (fuzz_expect_ordinary_end(result) && std::strncmp(fuzz_screen_name(), "closing_", 8) != 0)
+    fuzz_fail("an end on no closing screen");
 
   if (kstr_contains(text_file_name(), '/')) fuzz_fail("a file name with a directory in it");
   int request_files = 0;
