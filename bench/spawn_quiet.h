@@ -5,8 +5,6 @@
 #include <spawn.h>
 #include <unistd.h>
 
-extern char** environ;
-
 // argv ends with a null pointer; returns the child's pid, or -1 when it could not start.
 inline pid_t spawn_quiet(const char* const argv[]) {
   posix_spawn_file_actions_t actions;
