@@ -3,7 +3,7 @@
 // page until a key is pressed. No text moves; only the start address and preset row scan do.
 #include "appform/appform.h"
 #include "console/console.h"
-#include "platform/pc.h"
+#include "machine/pc.h"
 
 void set_start_address(uint16_t cells) {
   port_out(0x3D4, 0x0C);

@@ -1,7 +1,7 @@
 // appform: picks the back end and runs the program.
 #include "appform/appform.h"
-#include "platform/run.h"
+#include "launch/run.h"
 
 int main(int argc, char** argv) {
-  return platform_main(argc, argv, Program{"appform", appform_main, appform_reset});
+  return program_main(argc, argv, Program{"appform", appform_main, appform_reset});
 }

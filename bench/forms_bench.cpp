@@ -6,7 +6,7 @@
 #include "appform/application_form.h"
 #include "appform/appform.h"
 #include "bench/headless_session.h"
-#include "platform/clock.h"
+#include "machine/clock.h"
 
 namespace {
 

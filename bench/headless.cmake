@@ -1,2 +1,2 @@
 add_executable(headless_run_bench ${CMAKE_CURRENT_SOURCE_DIR}/headless_run_bench.cpp)
-target_link_libraries(headless_run_bench PRIVATE kwz_appform benchmark::benchmark)
+target_link_libraries(headless_run_bench PRIVATE kwz_appform kwz_launch benchmark::benchmark)

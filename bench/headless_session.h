@@ -6,8 +6,8 @@
 
 #include <chrono>
 
-#include "platform/pc.h"
-#include "platform/run.h"
+#include "machine/pc.h"
+#include "launch/run.h"
 
 inline void run_headless_session(benchmark::State& state, const Program& program, const char* keys) {
   Options options;

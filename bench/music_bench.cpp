@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "music/music.h"
-#include "music/opl2.h"
+#include "machine/opl2.h"
 #include "music/tunes.h"
-#include "platform/audio.h"
-#include "platform/pc.h"
+#include "machine/audio.h"
+#include "machine/pc.h"
 
 namespace {
 

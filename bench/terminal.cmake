@@ -1,2 +1,2 @@
 add_executable(terminal_render_bench ${CMAKE_CURRENT_SOURCE_DIR}/terminal_render_bench.cpp)
-target_link_libraries(terminal_render_bench PRIVATE kwz_appform benchmark::benchmark)
+target_link_libraries(terminal_render_bench PRIVATE kwz_appform kwz_launch benchmark::benchmark)

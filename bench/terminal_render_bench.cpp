@@ -11,9 +11,9 @@
 #include <string>
 
 #include "appform/appform.h"
-#include "platform/cp437.h"
-#include "platform/pc.h"
-#include "platform/terminal_render.h"
+#include "machine/cp437.h"
+#include "machine/pc.h"
+#include "hosts/terminal/terminal_render.h"
 
 namespace {
 

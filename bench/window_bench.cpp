@@ -11,10 +11,10 @@
 #include <vector>
 
 #include "bench/spawn_quiet.h"
-#include "platform/glyphs.h"
-#include "platform/pc.h"
-#include "platform/window_frame.h"
-#include "platform/window_video.h"
+#include "machine/glyphs.h"
+#include "machine/pc.h"
+#include "machine/scan_out.h"
+#include "hosts/window/window_video.h"
 #include "tests/window_xvfb.h"
 
 namespace {

@@ -5,8 +5,8 @@
 
 #include <cstring>
 
-#include "platform/pc.h"
-#include "platform/record.h"
+#include "machine/pc.h"
+#include "machine/record.h"
 
 Palette current_palette;
 Palette saved_palette;

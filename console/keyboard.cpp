@@ -2,8 +2,8 @@
 // gives 0 and then its scan code; the keyboard's (0, 0) for Ctrl+Break reads as 3.
 #include "console/break_check.h"
 #include "console/console.h"
-#include "platform/backend.h"
-#include "platform/pc.h"
+#include "machine/backend.h"
+#include "machine/pc.h"
 
 void check_break() {
   if (pc.break_presses == 0) return;

@@ -2,8 +2,8 @@
 // host sleeps through it); the generator is the 32-bit linear congruential one, its result
 // scaled by the upper half of a 64-bit product.
 #include "console/console.h"
-#include "platform/clock.h"
-#include "platform/pc.h"
+#include "machine/clock.h"
+#include "machine/pc.h"
 
 void delay_ms(uint16_t ms) {
   if (ms == 0) return;

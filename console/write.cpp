@@ -2,7 +2,7 @@
 // other code is a glyph; writing past column 80 wraps and past row 25 scrolls.
 #include "console/break_check.h"
 #include "console/console.h"
-#include "platform/pc.h"
+#include "machine/pc.h"
 
 namespace {
 

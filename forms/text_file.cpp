@@ -3,8 +3,8 @@
 // before it prints, and the file is left as far as it got.
 #include "forms/text_file.h"
 
-#include "platform/file.h"
-#include "platform/runtime_error.h"
+#include "machine/file.h"
+#include "machine/runtime_error.h"
 
 namespace {
 

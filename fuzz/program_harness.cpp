@@ -16,10 +16,10 @@
 #include <iterator>
 #include <memory>
 
-#include "platform/backends.h"
-#include "platform/clock.h"
-#include "platform/pc.h"
-#include "platform/record.h"
+#include "hosts/headless/headless.h"
+#include "machine/clock.h"
+#include "machine/pc.h"
+#include "machine/record.h"
 
 const char* const fuzz_clock = "1996-03-05T10:00:00.00";
 const char* const fuzz_date_digits = "19960305";

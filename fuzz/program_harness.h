@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/backend.h"
-#include "platform/run.h"
+#include "machine/backend.h"
+#include "launch/run.h"
 
 // Keys and pauses taken from one input at most, so that every run stays short.
 constexpr size_t fuzz_keys_per_input = 400;

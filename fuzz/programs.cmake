@@ -3,7 +3,7 @@
 # programs' own libraries carry it.
 add_library(kwz_fuzz_programs STATIC ${CMAKE_CURRENT_SOURCE_DIR}/program_harness.cpp
             ${CMAKE_CURRENT_SOURCE_DIR}/report_grammar.cpp)
-target_link_libraries(kwz_fuzz_programs PUBLIC kwz_platform)
+target_link_libraries(kwz_fuzz_programs PUBLIC kwz_launch)
 add_library(kwz_fuzz_appform STATIC ${CMAKE_CURRENT_SOURCE_DIR}/appform_checks.cpp)
 target_link_libraries(kwz_fuzz_appform PUBLIC kwz_fuzz_programs kwz_appform)
 add_library(kwz_fuzz_reqform STATIC ${CMAKE_CURRENT_SOURCE_DIR}/reqform_checks.cpp)

@@ -15,9 +15,9 @@
 #include "forms/text_file.h"
 #include "fuzz/program_harness.h"
 #include "fuzz/report_grammar.h"
-#include "platform/file.h"
-#include "platform/pc.h"
-#include "platform/record.h"
+#include "machine/file.h"
+#include "machine/pc.h"
+#include "machine/record.h"
 #include "reqform/reqform.h"
 #include "tests/form_invariants.h"
 

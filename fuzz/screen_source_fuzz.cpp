@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "platform/cp437.h"
+#include "machine/cp437.h"
 #include "tools/screen_source.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

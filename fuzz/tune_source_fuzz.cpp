@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "music/opl2.h"
+#include "machine/opl2.h"
 #include "music/replay.h"
 #include "tools/tune_source.h"
 

@@ -4,11 +4,11 @@
 // the run's record.
 #include "music/music.h"
 
-#include "music/opl2.h"
+#include "machine/opl2.h"
 #include "music/replay.h"
-#include "platform/audio.h"
-#include "platform/pc.h"
-#include "platform/record.h"
+#include "machine/audio.h"
+#include "machine/pc.h"
+#include "machine/record.h"
 
 namespace {
 

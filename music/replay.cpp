@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "music/opl2.h"
+#include "machine/opl2.h"
 
 MusicPlayer music_player;
 

@@ -9,8 +9,8 @@
 #include <string>
 
 #include "appform_run.h"
-#include "platform/pc.h"
-#include "platform/record.h"
+#include "machine/pc.h"
+#include "machine/record.h"
 
 namespace {
 

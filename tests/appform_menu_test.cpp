@@ -7,9 +7,9 @@
 
 #include "appform/appform.h"
 #include "console/console.h"
-#include "platform/pc.h"
-#include "platform/record.h"
-#include "platform/run.h"
+#include "machine/pc.h"
+#include "machine/record.h"
+#include "launch/run.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 
 #include "appform/appform.h"
 #include "console/kstring.h"
-#include "platform/run.h"
+#include "launch/run.h"
 #include "tests/headless_run.h"
 
 // ctest runs the cases of one test program side by side in the program's scratch folder, and

@@ -18,9 +18,9 @@
 #include "appform_run.h"
 #include "application_file_expected.h"
 #include "forms/text_file.h"
-#include "platform/clock.h"
-#include "platform/file.h"
-#include "platform/record.h"
+#include "machine/clock.h"
+#include "machine/file.h"
+#include "machine/record.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include "appform/application_form.h"
 #include "appform_run.h"
 #include "application_file_expected.h"
-#include "platform/pc.h"
-#include "platform/record.h"
+#include "machine/pc.h"
+#include "machine/record.h"
 
 namespace {
 

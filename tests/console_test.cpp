@@ -5,7 +5,7 @@
 
 #include "console/console.h"
 #include "machine_fixture.h"
-#include "platform/backend.h"
+#include "machine/backend.h"
 
 using ConsoleTest = MachineTest;
 

@@ -3,7 +3,7 @@
 kwz_test(reqform_save_fault_test SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/reqform_save_fault_test.cpp
          LIBS kwz_reqform)
 kwz_test(host_fault_test SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/host_fault_test.cpp
-         LIBS kwz_platform PkgConfig::VTERM util)
+         LIBS kwz_launch PkgConfig::VTERM util)
 add_dependencies(host_fault_test appform reqform)
 kwz_test(host_conditions_test SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/host_conditions_test.cpp
          LIBS kwz_appform PkgConfig::VTERM util)

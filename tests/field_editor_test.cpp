@@ -7,7 +7,7 @@
 
 #include "console/console.h"
 #include "forms/field_editor.h"
-#include "platform/record.h"
+#include "machine/record.h"
 #include "watched_machine.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include <sstream>
 #include <string>
 
-#include "platform/file.h"
+#include "machine/file.h"
 
 namespace {
 

@@ -22,8 +22,8 @@
 #include "form_invariants.h"
 #include "forms/field_editor.h"
 #include "machine_fixture.h"
-#include "platform/file.h"
-#include "platform/record.h"
+#include "machine/file.h"
+#include "machine/record.h"
 
 namespace {
 

@@ -9,9 +9,9 @@
 #include <fstream>
 #include <vector>
 
-#include "platform/glyphs.h"
-#include "platform/pc.h"
-#include "platform/png_writer.h"
+#include "machine/glyphs.h"
+#include "machine/pc.h"
+#include "machine/png_writer.h"
 
 namespace {
 

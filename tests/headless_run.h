@@ -11,7 +11,7 @@
 #include <string>
 
 #include "console/kstring.h"
-#include "platform/run.h"
+#include "launch/run.h"
 
 inline RunResult run_headless(const Program& program, const std::string& keys,
                               const char* clock = "1996-03-05T10:00:00.00",

@@ -8,7 +8,7 @@
 #include "appform/appform.h"
 #include "console/fader.h"
 #include "machine_fixture.h"
-#include "platform/run.h"
+#include "launch/run.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 
 #include "console/console.h"
 #include "machine_fixture.h"
-#include "platform/key_script.h"
+#include "machine/key_script.h"
 
 namespace {
 

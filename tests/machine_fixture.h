@@ -8,10 +8,10 @@
 
 #include "console/console.h"
 #include "console/fader.h"
-#include "platform/backends.h"
-#include "platform/clock.h"
-#include "platform/pc.h"
-#include "platform/record.h"
+#include "hosts/headless/headless.h"
+#include "machine/clock.h"
+#include "machine/pc.h"
+#include "machine/record.h"
 
 class MachineTest : public ::testing::Test {
  protected:

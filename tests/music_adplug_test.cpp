@@ -11,7 +11,7 @@
 #include <ostream>
 #include <string>
 
-#include "music/opl2.h"
+#include "machine/opl2.h"
 #include "music/replay.h"
 #include "music/tunes.h"
 #include "tests/music_tunes_fixture.h"

@@ -14,13 +14,13 @@
 #include <vector>
 
 #include "music/music.h"
-#include "music/opl2.h"
+#include "machine/opl2.h"
 #include "music/replay.h"
 #include "music/tunes.h"
-#include "platform/audio.h"
-#include "platform/audio_sdl.h"
-#include "platform/pc.h"
-#include "platform/record.h"
+#include "machine/audio.h"
+#include "hosts/audio/audio_sdl.h"
+#include "machine/pc.h"
+#include "machine/record.h"
 
 namespace {
 

@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "music/music.h"
-#include "music/opl2.h"
+#include "machine/opl2.h"
 #include "music/replay.h"
-#include "platform/pc.h"
-#include "platform/record.h"
+#include "machine/pc.h"
+#include "machine/record.h"
 #include "tests/music_tunes_fixture.h"
 
 namespace {

@@ -13,9 +13,9 @@
 #include "appform/appform.h"
 #include "music/replay.h"
 #include "music/tunes.h"
-#include "platform/audio.h"
-#include "platform/record.h"
-#include "platform/run.h"
+#include "machine/audio.h"
+#include "machine/record.h"
+#include "launch/run.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <set>
 
-#include "music/opl2.h"
+#include "machine/opl2.h"
 #include "music/replay.h"
 #include "music/tunes.h"
 

@@ -22,7 +22,7 @@
 #include <vector>
 
 #include "console/screen_image.h"
-#include "platform/cp437.h"
+#include "machine/cp437.h"
 #include "tests/virtual_terminal.h"
 
 class PtyChild {

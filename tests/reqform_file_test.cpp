@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/file.h"
-#include "platform/record.h"
+#include "machine/file.h"
+#include "machine/record.h"
 #include "reqform_run.h"
 #include "watched_machine.h"
 

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "forms/field_editor.h"
-#include "platform/file.h"
-#include "platform/record.h"
+#include "machine/file.h"
+#include "machine/record.h"
 #include "reqform_run.h"
 
 namespace {

@@ -14,9 +14,9 @@
 
 #include "console/console.h"
 #include "console/kstring.h"
-#include "platform/cp437.h"
-#include "platform/pc.h"
-#include "platform/run.h"
+#include "machine/cp437.h"
+#include "machine/pc.h"
+#include "launch/run.h"
 #include "reqform/reqform.h"
 #include "tests/headless_run.h"
 

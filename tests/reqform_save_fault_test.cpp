@@ -10,8 +10,8 @@
 #include <set>
 #include <string>
 
-#include "platform/file.h"
-#include "platform/record.h"
+#include "machine/file.h"
+#include "machine/record.h"
 #include "reqform_run.h"
 
 namespace {

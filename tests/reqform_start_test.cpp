@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "console/fader.h"
-#include "platform/dumps.h"
-#include "platform/file.h"
-#include "platform/record.h"
+#include "machine/dumps.h"
+#include "machine/file.h"
+#include "machine/record.h"
 #include "reqform_run.h"
 #include "watched_machine.h"
 

@@ -1,11 +1,11 @@
 # The terminal back end: the renderer against a virtual terminal (libvterm), the key decoding,
 # and one run of appform in tmux.
 kwz_test(terminal_render_test SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/terminal_render_test.cpp
-         LIBS kwz_platform PkgConfig::VTERM)
+         LIBS kwz_launch PkgConfig::VTERM)
 kwz_test(terminal_keys_test SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/terminal_keys_test.cpp
-         LIBS kwz_platform)
+         LIBS kwz_launch)
 kwz_test(terminal_tmux_test SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/terminal_tmux_test.cpp
          LIBS kwz_appform)
 add_dependencies(terminal_tmux_test appform)
 kwz_test(terminal_pty_test SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/terminal_pty_test.cpp
-         LIBS kwz_platform PkgConfig::VTERM util)
+         LIBS kwz_launch PkgConfig::VTERM util)

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/pc_keys.h"
-#include "platform/terminal_keys.h"
+#include "machine/pc_keys.h"
+#include "hosts/terminal/terminal_keys.h"
 
 namespace {
 

@@ -15,10 +15,10 @@
 #include <thread>
 #include <vector>
 
-#include "platform/backend.h"
-#include "platform/pc.h"
-#include "platform/record.h"
-#include "platform/terminal_backend.h"
+#include "machine/backend.h"
+#include "machine/pc.h"
+#include "machine/record.h"
+#include "hosts/terminal/terminal_backend.h"
 #include "tests/virtual_terminal.h"
 
 namespace {

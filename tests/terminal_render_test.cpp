@@ -9,9 +9,9 @@
 #include <memory>
 #include <string>
 
-#include "platform/cp437.h"
-#include "platform/pc.h"
-#include "platform/terminal_render.h"
+#include "machine/cp437.h"
+#include "machine/pc.h"
+#include "hosts/terminal/terminal_render.h"
 #include "tests/virtual_terminal.h"
 
 namespace {

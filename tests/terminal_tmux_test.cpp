@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "appform/appform.h"
-#include "platform/cp437.h"
+#include "machine/cp437.h"
 
 namespace {
 

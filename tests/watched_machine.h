@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "machine_fixture.h"
-#include "platform/backend.h"
+#include "machine/backend.h"
 
 using ScreenPicture = std::array<uint8_t, 4000>;
 

@@ -7,14 +7,14 @@
 #include <cstring>
 #include <vector>
 
-#include "platform/glyphs.h"
-#include "platform/pc.h"
-#include "platform/png_writer.h"
-#include "platform/window_bell.h"
-#include "platform/window_frame.h"
-#include "platform/window_keys.h"
-#include "platform/window_last_screen.h"
-#include "platform/window_layout.h"
+#include "machine/glyphs.h"
+#include "machine/pc.h"
+#include "machine/png_writer.h"
+#include "hosts/window/window_bell.h"
+#include "machine/scan_out.h"
+#include "hosts/window/window_keys.h"
+#include "hosts/window/window_last_screen.h"
+#include "hosts/window/window_layout.h"
 #include "tests/window_model.h"
 
 namespace {

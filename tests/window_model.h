@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/glyphs.h"
-#include "platform/pc.h"
-#include "platform/window_frame.h"
+#include "machine/glyphs.h"
+#include "machine/pc.h"
+#include "machine/scan_out.h"
 
 inline const GlyphTable* model_glyphs(std::string* why) {
   static GlyphTable glyphs;

@@ -15,10 +15,10 @@
 
 #include "appform/appform.h"
 #include "console/console.h"
-#include "platform/backends.h"
-#include "platform/pc.h"
-#include "platform/record.h"
-#include "platform/run.h"
+#include "hosts/window/window_backend.h"
+#include "machine/pc.h"
+#include "machine/record.h"
+#include "launch/run.h"
 #include "tests/window_model.h"
 #include "tests/window_xvfb.h"
 
@@ -28,6 +28,17 @@
 extern "C" const char* __asan_default_options() { return "detect_leaks=0"; }
 
 namespace {
+
+// The window host made here, as the program's SDL module makes it, and the one run sequence.
+RunResult run_on_window(const Program& program, const Options& options) {
+  std::string why;
+  std::unique_ptr<Backend> host = make_window_backend(options, &why);
+  if (!host) {
+    ADD_FAILURE() << "no window: " << why;
+    return RunResult{};
+  }
+  return run_program_on(*host, program, options);
+}
 
 Xvfb xvfb;
 std::string xvfb_why;
@@ -86,7 +97,7 @@ class WindowTest : public ::testing::Test {
         ADD_FAILURE() << "the run did not end; its window is closed";
         if (Window w = xvfb.find_window(window_name)) xvfb.ask_to_close(w);
       });
-      run_program(program, options, &result);
+      result = run_on_window(program, options);
       done = true;
       thread.join();
       watchdog.join();
@@ -406,7 +417,7 @@ TEST_F(WindowTest, LastScreenStaysInTheWindowOrGoesToTheTerminal) {
   options.colors = 16;
   {
     OutputTo redirect(STDOUT_FILENO, slave);
-    run_program(Program{"bye", goodbye_entry, nullptr}, options, &printed_result);
+    printed_result = run_on_window(Program{"bye", goodbye_entry, nullptr}, options);
   }
   close(slave);
   std::string printed;

@@ -5,9 +5,9 @@
 #include <cstdio>
 #include <string>
 
-#include "platform/glyphs.h"
-#include "platform/pc.h"
-#include "platform/png_writer.h"
+#include "machine/glyphs.h"
+#include "machine/pc.h"
+#include "machine/png_writer.h"
 #include "tools/screen_source.h"
 #include "tools/source_file.h"
 

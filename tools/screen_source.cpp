@@ -10,7 +10,7 @@
 #include <cstddef>
 #include <cstdio>
 
-#include "platform/cp437.h"
+#include "machine/cp437.h"
 
 namespace {
 

@@ -14,8 +14,8 @@
 
 #include "music/music.h"
 #include "music/tunes.h"
-#include "platform/pc.h"
-#include "platform/wav_writer.h"
+#include "machine/pc.h"
+#include "hosts/headless/wav_writer.h"
 
 int main(int argc, char** argv) {
   if (argc != 4 && argc != 5) {

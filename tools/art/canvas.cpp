@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <fstream>
 
-#include "platform/cp437.h"
+#include "machine/cp437.h"
 
 void art_fail(const std::string& message) {
   std::fprintf(stderr, "artgen: %s\n", message.c_str());

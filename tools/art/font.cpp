@@ -9,7 +9,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "platform/cp437.h"
+#include "machine/cp437.h"
 
 namespace {
 

@@ -1,0 +1,125 @@
+// The headless back end: a virtual clock that jumps to the end of every wait, keys typed from
+// a script, and the screen and state written to files at the end. Runs are deterministic and
+// take a small fraction of the time they cover.
+#include <csignal>
+#include <cstdio>
+#include <vector>
+
+#include "hosts/headless/headless.h"
+#include "machine/dumps.h"
+#include "machine/key_script.h"
+#include "machine/pc.h"
+#include "machine/record.h"
+#include "hosts/headless/wav_writer.h"
+
+namespace {
+
+volatile std::sig_atomic_t signal_seen = 0;
+
+extern "C" void note_signal(int number) { signal_seen = number; }
+
+constexpr int64_t key_delay_us = 30000;
+constexpr int64_t never = INT64_MAX;
+
+class HeadlessBackend : public Backend {
+ public:
+  explicit HeadlessBackend(const Options& options) : options_(options) {
+    std::string error;
+    // The options were checked before; a script that does not parse has no keys.
+    if (!parse_key_script(options.keys, options.keys_from_file, &script_, &error)) script_.clear();
+    idle_limit_us_ = options.idle_limit_ms * 1000;
+  }
+
+  void start() override {
+    signal_seen = 0;
+    for (int s : {SIGINT, SIGTERM, SIGHUP}) std::signal(s, note_signal);
+    schedule_at_key();
+    // music: --wav renders the run's sound on the virtual clock.
+    if (!options_.wav.empty() && !wav_open(options_.wav.c_str()))
+      std::fprintf(stderr, "headless: %s: cannot be written\n", options_.wav.c_str());
+  }
+
+  void key_poll() override {
+    if (next_ >= script_.size() || due_us_ != never) return;
+    if (pc.keyboard_count != 0) return;
+    due_us_ = pc.now_us + key_delay_us + script_[next_].wait_ms * 1000;
+  }
+
+  void wait(int64_t t_us, bool until_key) override {
+    for (;;) {
+      if (signal_seen != 0) end_run_by_signal(signal_seen);
+      if (until_key ? pc.keyboard_count > 0 : pc.now_us >= t_us) return;
+      int64_t target = until_key ? never : t_us;
+      if (due_us_ < target) target = due_us_;
+      const int64_t idle_end = idle_deadline();
+      if (idle_end < target) target = idle_end;
+      if (target == never) target = pc.now_us + idle_limit_us_;  // nothing can come: idle out
+      if (target > pc.now_us) pc_advance_to(target);
+      if (due_us_ <= pc.now_us) type_next_key();
+      if (pc.now_us >= idle_deadline()) end_by_idle_limit();
+    }
+  }
+
+  void restore() override {
+    for (int s : {SIGINT, SIGTERM, SIGHUP}) std::signal(s, SIG_DFL);
+  }
+
+  void finish(const RunResult& result) override {
+    wav_close();  // music: the sound up to the run's end
+    run_record.keys_left = static_cast<int>(script_.size() - next_);
+    if (run_record.keys_left > 0)
+      std::fprintf(stderr, "headless: %d key(s) of the script were not typed\n", run_record.keys_left);
+    std::string error;
+    if (!options_.screen_out.empty() && !write_screen_dump(options_.screen_out, &error))
+      std::fprintf(stderr, "headless: %s\n", error.c_str());
+    if (!options_.state_out.empty() && !write_state_dump(options_.state_out, result, &error))
+      std::fprintf(stderr, "headless: %s\n", error.c_str());
+  }
+
+ private:
+  int64_t idle_deadline() const {
+    if (next_ < script_.size()) return never;
+    return last_key_us_ + idle_limit_us_;
+  }
+
+  void schedule_at_key() {
+    due_us_ = never;
+    if (next_ < script_.size() && script_[next_].at_ms >= 0) {
+      due_us_ = script_[next_].at_ms * 1000 + script_[next_].wait_ms * 1000;
+      if (due_us_ < pc.now_us) due_us_ = pc.now_us;
+    }
+  }
+
+  void type_next_key() {
+    const ScriptKey& k = script_[next_++];
+    if (k.is_break) ++pc.break_presses;
+    if (!keyboard_push(k.key)) {
+      ++run_record.keys_dropped;
+      pc_bell();
+    }
+    last_key_us_ = pc.now_us;
+    schedule_at_key();
+  }
+
+  [[noreturn]] void end_by_idle_limit() const {
+    std::fprintf(stderr, "headless: no key for %lld ms after the script ended; stopping\n",
+                 static_cast<long long>(options_.idle_limit_ms));
+    RunResult result;
+    result.end = RunEnd::idle_limit;
+    result.exit_code = 124;
+    end_run(result);
+  }
+
+  Options options_;
+  std::vector<ScriptKey> script_;
+  size_t next_ = 0;
+  int64_t due_us_ = never;
+  int64_t last_key_us_ = 0;
+  int64_t idle_limit_us_ = 0;
+};
+
+}  // namespace
+
+std::unique_ptr<Backend> make_headless_backend(const Options& options) {
+  return std::make_unique<HeadlessBackend>(options);
+}

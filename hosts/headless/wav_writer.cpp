@@ -1,0 +1,88 @@
+// A RIFF WAVE file written as the run goes: the header first with its sizes open, the samples
+// as they are made, the sizes filled in at the close.
+#include "hosts/headless/wav_writer.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "machine/audio.h"
+#include "machine/pc.h"
+
+namespace {
+
+std::FILE* file = nullptr;
+uint32_t data_bytes = 0;
+
+void put_u32(uint8_t* p, uint32_t v) {
+  for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(v >> (8 * i));
+}
+
+void put_u16(uint8_t* p, uint16_t v) {
+  p[0] = static_cast<uint8_t>(v);
+  p[1] = static_cast<uint8_t>(v >> 8);
+}
+
+void write_header() {
+  uint8_t h[44] = {'R', 'I', 'F', 'F', 0, 0, 0, 0, 'W', 'A', 'V', 'E', 'f', 'm', 't', ' '};
+  put_u32(h + 4, 36 + data_bytes);
+  put_u32(h + 16, 16);
+  put_u16(h + 20, 1);  // PCM
+  put_u16(h + 22, 1);  // mono
+  put_u32(h + 24, opl2_rate_hz);
+  put_u32(h + 28, opl2_rate_hz * 2);
+  put_u16(h + 32, 2);
+  put_u16(h + 34, 16);
+  h[36] = 'd';
+  h[37] = 'a';
+  h[38] = 't';
+  h[39] = 'a';
+  put_u32(h + 40, data_bytes);
+  std::fseek(file, 0, SEEK_SET);
+  std::fwrite(h, 1, sizeof h, file);
+  std::fseek(file, 0, SEEK_END);
+}
+
+// The file as the machine's audio sink: the samples are made as the virtual clock passes.
+class WavSink : public AudioSink {
+ public:
+  void advance_to(int64_t t_us) override { wav_advance_to(t_us); }
+};
+WavSink wav_sink;
+
+}  // namespace
+
+bool wav_open(const char* path) {
+  if (file != nullptr) wav_close();
+  file = std::fopen(path, "wb");
+  if (file == nullptr) return false;
+  data_bytes = 0;
+  write_header();
+  audio_clock_start(opl2_rate_hz, true, false);
+  audio.generate = nullptr;  // silence until a tune starts in this run
+  audio.sink = &wav_sink;
+  return true;
+}
+
+void wav_advance_to(int64_t t_us) {
+  if (file == nullptr) return;
+  const int64_t target = t_us * opl2_rate_hz / 1000000;
+  int16_t buffer[1024];
+  while (audio.samples_made < target) {
+    const int n = static_cast<int>(std::min<int64_t>(1024, target - audio.samples_made));
+    audio_render(buffer, n);
+    uint8_t bytes[2048];
+    for (int i = 0; i < n; ++i) put_u16(bytes + 2 * i, static_cast<uint16_t>(buffer[i]));
+    std::fwrite(bytes, 2, n, file);
+    data_bytes += 2 * n;
+  }
+}
+
+void wav_close() {
+  if (file == nullptr) return;
+  wav_advance_to(pc.now_us);
+  write_header();
+  std::fclose(file);
+  file = nullptr;
+  audio.sink = nullptr;
+  audio_clock_stop();
+}

@@ -1,0 +1,344 @@
+// The terminal back end: the program in the terminal it was started in, over SSH too, or as a
+// board's door over its caller's connection. Time is the real clock: a wait sleeps in poll()
+// until the next frame that has something to show, a key, a timer tick or the signal pipe,
+// and the program's time follows the real clock exactly. No alternate screen: the program
+// starts below the shell's prompt and its last screen stays in the terminal when it ends.
+#include <poll.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <algorithm>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <memory>
+
+#include "hosts/terminal/terminal_backend.h"
+#include "machine/audio.h"
+#include "machine/pc.h"
+#include "machine/record.h"
+#include "machine/runtime_error.h"
+#include "hosts/terminal/terminal_keys.h"
+#include "hosts/terminal/terminal_output.h"
+#include "hosts/terminal/terminal_render.h"
+#include "hosts/terminal/terminal_tty.h"
+
+namespace {
+
+constexpr int64_t never = INT64_MAX;
+constexpr int position_report_wait_ms = 1000;  // a slow link answers late; a dumb one never
+constexpr int end_drain_ms = 2000;
+
+int64_t monotonic_us() {
+  timespec t;
+  clock_gettime(CLOCK_MONOTONIC, &t);
+  return static_cast<int64_t>(t.tv_sec) * 1000000 + t.tv_nsec / 1000;
+}
+
+bool starts_with(const char* s, const char* prefix) {
+  return std::strncmp(s, prefix, std::strlen(prefix)) == 0;
+}
+
+// The colours a terminal says it has, through COLORTERM or its TERM name.
+ColorMode colors_the_terminal_names(const char* term, const char* colorterm) {
+  if (std::strcmp(colorterm, "truecolor") == 0 || std::strcmp(colorterm, "24bit") == 0 ||
+      std::strstr(term, "-direct") != nullptr)
+    return ColorMode::c24;
+  if (std::strstr(term, "256color") != nullptr) return ColorMode::c256;
+  return ColorMode::c16;
+}
+
+TerminalStyle style_for(const Options& options) {
+  const char* term = std::getenv("TERM");
+  const char* colorterm = std::getenv("COLORTERM");
+  if (term == nullptr) term = "";
+  if (colorterm == nullptr) colorterm = "";
+  TerminalStyle style;
+  style.cp437 = options.cp437_charset;
+  switch (options.colors) {
+    case 16: style.colors = ColorMode::c16; break;
+    case 256: style.colors = ColorMode::c256; break;
+    case 24: style.colors = ColorMode::c24; break;
+    default: style.colors = colors_the_terminal_names(term, colorterm); break;
+  }
+  const bool console = starts_with(term, "linux") || starts_with(term, "ansi") ||
+                       starts_with(term, "pcansi") || starts_with(term, "cons") ||
+                       starts_with(term, "scoansi");
+  style.bold_is_bright = style.cp437 || console;
+  style.cursor_shape = !style.cp437 && !console && std::strcmp(term, "dumb") != 0;
+  style.xterm_modes = !style.cp437 && starts_with(term, "xterm");
+  return style;
+}
+
+class TerminalBackend : public Backend {
+ public:
+  TerminalBackend(const Options& options, int in_fd, int out_fd, SoundOutput* sound)
+      : options_(options), in_fd_(in_fd), out_fd_(out_fd), sound_(sound), style_(style_for(options)),
+        keys_(std::getenv("TERM"), options.cp437_charset), screen_(new TerminalScreen) {}
+
+  void start() override {
+    runtime_error_stopping = false;
+    // After a crash the shell's message goes below the display.
+    std::string restore_bytes = terminal_modes_off(style_) + "\x1b[25H\r\n";
+    out_.set_fd(tty_take(in_fd_, out_fd_, restore_bytes));
+    taken_ = true;
+    start_us_ = monotonic_us();  // keys typed while the report is awaited are timed from here
+    out_.buffer() = terminal_modes_on(style_) + "\x1b[6n";
+    out_.drain(end_drain_ms);
+    int row = 0, column = 0;
+    const bool reported = read_position_report(&row, &column);
+    if (!tty_size(out_fd_, &columns_, &rows_) && !tty_size(in_fd_, &columns_, &rows_)) {
+      columns_ = 80;
+      rows_ = 25;
+    }
+    too_small_ = columns_ < 80 || rows_ < 25;
+    if (!reported) {
+      // No answer: the terminal's content cannot be placed, so the program starts on a clean one.
+      out_.buffer() += "\x1b[0m\x1b[H\x1b[2J";
+      row = column = 1;
+    }
+    if (row > 25 && !too_small_) {
+      // Below row 25: the terminal scrolls until the cursor stands on row 25.
+      out_.buffer() += "\x1b[" + std::to_string(rows_) + "H" + std::string(row - 25, '\n');
+      row = 25;
+    }
+    pc.cursor_row = row < 1 ? 1 : row > 25 ? 25 : row;
+    pc.cursor_column = column < 1 ? 1 : column > 80 ? 80 : column;
+    screen_begin(screen_.get(), style_, columns_, rows_, pc, run_record.screen_count);
+    if (too_small_) render_too_small(screen_.get(), columns_, rows_, &out_.buffer());
+    out_.flush();
+    if (sound_ != nullptr) sound_->open(options_.mute);
+    // Time 0 of the run is now; an Esc still waiting for the rest of its sequence keeps its due.
+    const int64_t zero = monotonic_us();
+    if (esc_deadline_us_ != never) esc_deadline_us_ -= zero - start_us_;
+    start_us_ = zero;
+    dirty_ = true;
+  }
+
+  void wait(int64_t t_us, bool until_key) override {
+    dirty_ = true;  // the program has run since the last wait
+    const int64_t goal = until_key ? never : t_us;
+    for (;;) {
+      handle_signals();
+      const int64_t real = monotonic_us() - start_us_;
+      const int64_t to = real < goal ? real : goal;
+      if (to > pc.now_us) pc_advance_to(to);
+      if (out_.pending() && out_.flush()) dirty_ = true;  // what was dropped is drawn next
+      if (until_key ? pc.keyboard_count > 0 : pc.now_us >= t_us) return;
+      sleep_until(wake_time(goal));
+    }
+  }
+
+  void present() override {
+    if (!dirty_ || too_small_) return;
+    if (out_.pending() && !out_.flush()) return;  // the link is slow: this frame is dropped
+    render_frame(screen_.get(), pc, run_record.screen_count, &out_.buffer());
+    dirty_ = false;
+    out_.flush();
+  }
+
+  void bell() override {
+    out_.buffer().push_back('\a');
+    out_.flush();
+  }
+
+  void restore() override {
+    if (!taken_) return;
+    taken_ = false;
+    out_.drain(end_drain_ms);
+    std::string& b = out_.buffer();
+    if (too_small_) {
+      b += terminal_modes_off(style_) + "\r\n";
+    } else {
+      render_frame(screen_.get(), pc, run_record.screen_count, &b);
+      render_leave(screen_.get(), pc, runtime_error_stopping, &b);
+    }
+    out_.drain(end_drain_ms);
+    out_.discard();
+    tty_give_back();
+    out_.set_fd(-1);
+    if (sound_ != nullptr) sound_->close();
+  }
+
+ private:
+  // Waits for the answer to the position request; keys typed meanwhile are kept.
+  bool read_position_report(int* row, int* column) {
+    std::string bytes;
+    bool found = false;
+    const int64_t deadline = monotonic_us() + position_report_wait_ms * 1000;
+    while (!found) {
+      const int64_t left_us = deadline - monotonic_us();
+      if (left_us <= 0) break;
+      pollfd p{in_fd_, POLLIN, 0};
+      const int r = poll(&p, 1, static_cast<int>((left_us + 999) / 1000));
+      if (r < 0 && errno == EINTR) continue;
+      if (r <= 0) break;
+      char buf[512];
+      const ssize_t n = read(in_fd_, buf, sizeof buf);
+      if (n <= 0) break;
+      bytes.append(buf, static_cast<size_t>(n));
+      found = take_position_report(&bytes, row, column);
+    }
+    take_keys(bytes.data(), bytes.size());
+    return found;
+  }
+
+  // The earliest moment something must happen: the goal, a frame with something to draw, a
+  // timer tick the sound device does not count, the end of the wait for an Esc sequence.
+  int64_t wake_time(int64_t goal) const {
+    int64_t wake = goal;
+    if (dirty_ && !too_small_) wake = std::min(wake, retrace_end_us(pc.frames));
+    const bool ticks_here = pc.timer_handler != nullptr && !audio_owns_ticks();
+    if (ticks_here) wake = std::min(wake, tick_us(pc.ticks_due));
+    if (esc_deadline_us_ != never) wake = std::min(wake, esc_deadline_us_);
+    return wake;
+  }
+
+  void sleep_until(int64_t wake_us) {
+    pollfd fds[3];
+    int n = 0;
+    fds[n++] = {in_fd_, POLLIN, 0};
+    if (tty_wake_fd() >= 0) fds[n++] = {tty_wake_fd(), POLLIN, 0};
+    const bool writing = out_.pending() && out_.fd() >= 0;
+    if (writing) fds[n++] = {out_.fd(), POLLOUT, 0};
+    timespec timeout{};
+    timespec* timeout_p = nullptr;
+    if (wake_us != never) {
+      int64_t left = wake_us - (monotonic_us() - start_us_);
+      if (left < 0) left = 0;
+      timeout.tv_sec = static_cast<time_t>(left / 1000000);
+      timeout.tv_nsec = static_cast<long>(left % 1000000) * 1000;
+      timeout_p = &timeout;
+    }
+    const int r = ppoll(fds, static_cast<nfds_t>(n), timeout_p, nullptr);
+    if (r < 0) return;  // a signal: noted, looked at on the next turn
+    if (n > 1 && (fds[1].revents & POLLIN) != 0) tty_drain_wake();
+    if ((fds[0].revents & (POLLIN | POLLHUP | POLLERR)) != 0) read_input();
+    if (esc_deadline_us_ != never && monotonic_us() - start_us_ >= esc_deadline_us_) {
+      esc_deadline_us_ = never;
+      Keystroke k;
+      bool is_break;
+      while (keys_.take_after_wait(&k, &is_break)) type_key(k, is_break);
+    }
+  }
+
+  void read_input() {
+    char buf[1024];
+    const ssize_t n = read(in_fd_, buf, sizeof buf);
+    if (n < 0 && (errno == EINTR || errno == EAGAIN)) return;
+    if (n <= 0) {
+      // The other end is gone (a hang-up, a door's caller leaving): end as SIGHUP would.
+      end_run_by_signal(SIGHUP);
+    }
+    take_keys(buf, static_cast<size_t>(n));
+  }
+
+  void take_keys(const char* bytes, size_t n) {
+    if (n == 0) return;
+    keys_.push(bytes, n);
+    Keystroke k;
+    bool is_break, waiting;
+    while (keys_.take(&k, &is_break, &waiting)) type_key(k, is_break);
+    esc_deadline_us_ = waiting ? monotonic_us() - start_us_ + keys_.wait_ms() * 1000 : never;
+  }
+
+  void type_key(Keystroke k, bool is_break) {
+    if (is_break) ++pc.break_presses;
+    if (!keyboard_push(k)) {
+      ++run_record.keys_dropped;
+      pc_bell();  // a full BIOS buffer beeps and drops the key
+    }
+  }
+
+  void handle_signals() {
+    if (tty_signals.end_signal != 0) end_run_by_signal(tty_signals.end_signal);
+    if (tty_signals.stop != 0) {
+      tty_signals.stop = 0;
+      suspend();
+    }
+    if (tty_signals.continued != 0) {
+      tty_signals.continued = 0;
+      tty_raw_again();  // the shell may have set its own modes while the program was stopped
+      out_.buffer() += terminal_modes_on(style_);
+      render_invalidate(screen_.get(), true);
+      dirty_ = true;
+      resize();
+    }
+    if (tty_signals.resized != 0) {
+      tty_signals.resized = 0;
+      resize();
+    }
+  }
+
+  void suspend() {
+    out_.drain(end_drain_ms);
+    if (!too_small_) {
+      render_frame(screen_.get(), pc, run_record.screen_count, &out_.buffer());
+      render_leave(screen_.get(), pc, false, &out_.buffer());
+    } else {
+      out_.buffer() += terminal_modes_off(style_) + "\r\n";
+    }
+    out_.drain(end_drain_ms);
+    const int64_t stopped_at = monotonic_us();
+    tty_suspend();
+    // The program's time stands still while it is stopped, as the machine's would.
+    start_us_ += monotonic_us() - stopped_at;
+    out_.buffer() += terminal_modes_on(style_);
+    render_invalidate(screen_.get(), true);
+    dirty_ = true;
+    resize();
+  }
+
+  void resize() {
+    int columns, rows;
+    if (!tty_size(out_.fd(), &columns, &rows) && !tty_size(in_fd_, &columns, &rows)) return;
+    const bool small = columns < 80 || rows < 25;
+    if (small) {
+      render_too_small(screen_.get(), columns, rows, &out_.buffer());
+    } else if (too_small_) {
+      out_.buffer() += "\x1b[0m\x1b[H\x1b[2J";
+      render_invalidate(screen_.get(), true);
+    } else if (columns != columns_ || rows != rows_) {
+      render_invalidate(screen_.get(), false);  // a terminal may have moved its lines
+    }
+    columns_ = columns;
+    rows_ = rows;
+    screen_->columns = columns;
+    screen_->rows = rows;
+    too_small_ = small;
+    dirty_ = true;
+    out_.flush();
+  }
+
+  Options options_;
+  int in_fd_, out_fd_;
+  SoundOutput* sound_;
+  TerminalStyle style_;
+  TerminalKeys keys_;
+  std::unique_ptr<TerminalScreen> screen_;
+  TerminalOutput out_;
+  bool taken_ = false;
+  bool dirty_ = true;
+  bool too_small_ = false;
+  int columns_ = 80, rows_ = 25;
+  int64_t start_us_ = 0;
+  int64_t esc_deadline_us_ = never;
+};
+
+}  // namespace
+
+std::unique_ptr<Backend> make_terminal_backend(const Options& options, SoundOutput* sound,
+                                               std::string* why) {
+  const char* term = std::getenv("TERM");
+  if (term != nullptr && std::strcmp(term, "dumb") == 0 && !options.cp437_charset) {
+    *why = "this terminal (TERM=dumb) cannot place the cursor";
+    return nullptr;
+  }
+  return make_terminal_backend_on(options, STDIN_FILENO, STDOUT_FILENO, sound);
+}
+
+std::unique_ptr<Backend> make_terminal_backend_on(const Options& options, int in_fd, int out_fd,
+                                                  SoundOutput* sound) {
+  return std::make_unique<TerminalBackend>(options, in_fd, out_fd, sound);
+}

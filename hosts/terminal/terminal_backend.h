@@ -1,0 +1,16 @@
+// The terminal host. The program's own terminal is standard input and output
+// (make_terminal_backend); a test's is one side of a pty (make_terminal_backend_on). Sound goes
+// to the given output, or nowhere when there is none.
+#pragma once
+#include <memory>
+#include <string>
+
+#include "hosts/host_options.h"
+#include "hosts/sound_output.h"
+#include "machine/backend.h"
+
+// Null when this terminal cannot show the program (why in *why).
+std::unique_ptr<Backend> make_terminal_backend(const Options& options, SoundOutput* sound,
+                                               std::string* why);
+std::unique_ptr<Backend> make_terminal_backend_on(const Options& options, int in_fd, int out_fd,
+                                                  SoundOutput* sound = nullptr);

@@ -1,0 +1,75 @@
+// Printing the last screen: each cell's glyph through the code page 437 table, its colours as
+// SGR parameters sent only when they change. Code 0 and 0xFF are blanks like the space.
+#include "hosts/window/window_last_screen.h"
+
+#include <cstdio>
+
+#include "machine/cp437.h"
+#include "machine/pc.h"
+
+namespace {
+
+constexpr int memory_cells = text_memory_bytes / 2;
+
+bool blank_glyph(uint8_t code) { return code == 0 || code == ' ' || code == 0xFF; }
+
+const uint8_t* dac_entry(const uint8_t* dac, int colour) { return dac + attribute_to_dac[colour & 15] * 3; }
+
+bool black_background(const uint8_t* dac, uint8_t attribute) {
+  const uint8_t* e = dac_entry(dac, (attribute >> 4) & 7);
+  return e[0] == 0 && e[1] == 0 && e[2] == 0;
+}
+
+int widen(uint8_t v) { return ((v & 63) << 2) | ((v & 63) >> 4); }
+
+std::string sgr(const uint8_t* dac, uint8_t attribute, bool true_colour) {
+  char buf[64];
+  if (true_colour) {
+    const uint8_t* f = dac_entry(dac, attribute & 15);
+    const uint8_t* b = dac_entry(dac, (attribute >> 4) & 7);
+    std::snprintf(buf, sizeof buf, "\x1b[38;2;%d;%d;%d;48;2;%d;%d;%dm", widen(f[0]), widen(f[1]),
+                  widen(f[2]), widen(b[0]), widen(b[1]), widen(b[2]));
+  } else {
+    // SGR numbers the colours red-first; the PC numbers them blue-first.
+    static const int sgr_order[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+    const int fg = attribute & 15;
+    std::snprintf(buf, sizeof buf, "\x1b[0;%d;%dm", (fg < 8 ? 30 : 90) + sgr_order[fg & 7],
+                  40 + sgr_order[(attribute >> 4) & 7]);
+  }
+  return buf;
+}
+
+}  // namespace
+
+std::string last_screen_text(const uint8_t* text_memory, uint16_t start_address, const uint8_t* dac,
+                             bool true_colour) {
+  auto cell = [&](int row, int column) {
+    return text_memory + ((start_address + row * text_columns + column) % memory_cells) * 2;
+  };
+  // Where each row's printed part ends, and the last row with anything to print.
+  int ends[25];
+  int rows = 0;
+  for (int row = 0; row < 25; ++row) {
+    ends[row] = 0;
+    for (int column = 0; column < text_columns; ++column) {
+      const uint8_t* c = cell(row, column);
+      if (!blank_glyph(c[0]) || !black_background(dac, c[1])) ends[row] = column + 1;
+    }
+    if (ends[row] > 0) rows = row + 1;
+  }
+  std::string out;
+  char utf8[4];
+  for (int row = 0; row < rows; ++row) {
+    int last_attribute = -1;
+    for (int column = 0; column < ends[row]; ++column) {
+      const uint8_t* c = cell(row, column);
+      if (c[1] != last_attribute) {
+        out += sgr(dac, c[1], true_colour);
+        last_attribute = c[1];
+      }
+      out.append(utf8, utf8_encode(blank_glyph(c[0]) ? U' ' : cp437_to_unicode(c[0]), utf8));
+    }
+    out += "\x1b[0m\n";
+  }
+  return out;
+}

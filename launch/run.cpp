@@ -1,0 +1,117 @@
+// The run sequence and the choice of host by the rule users expect (a terminal when there is
+// one, else a window, or what was asked for). The SDL module is loaded only for a window or a
+// sound device, so a headless run or a muted terminal never maps SDL.
+#include "launch/run.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <string>
+
+#include "hosts/headless/headless.h"
+#include "hosts/terminal/terminal_backend.h"
+#include "hosts/window/window_backend.h"
+#include "launch/options.h"
+#include "launch/sdl_loader.h"
+#include "machine/clock.h"
+#include "machine/pc.h"
+#include "machine/record.h"
+
+const char* const kwz_version = "1.2";
+
+namespace {
+
+// The sound device for the terminal, when there is one to be had; none is no news.
+SoundOutput* terminal_sound(const Options& options) {
+  if (options.mute) return nullptr;
+  std::string ignored;
+  const SdlModule* sdl = load_sdl_module(&ignored);
+  return sdl != nullptr ? sdl->sound : nullptr;
+}
+
+std::unique_ptr<Backend> make_window(const Options& options, std::string* why, bool* no_display) {
+  *no_display = true;
+  if (!window_display_named()) {
+    *why = "no display for a window (DISPLAY is not set)";
+    return nullptr;
+  }
+  *no_display = false;
+  const SdlModule* sdl = load_sdl_module(why);
+  if (sdl == nullptr) return nullptr;
+  return sdl->make_window_backend(options, why, no_display);
+}
+
+std::unique_ptr<Backend> refused(const Program& program, const std::string& why, int* status) {
+  std::fprintf(stderr, "%s: %s\n", program.name, why.c_str());
+  *status = 2;
+  return nullptr;
+}
+
+}  // namespace
+
+std::unique_ptr<Backend> make_host(const Program& program, const Options& options, int* status) {
+  std::string why;
+  std::unique_ptr<Backend> host;
+  bool no_display = true;
+  switch (options.backend) {
+    case BackendKind::headless: return make_headless_backend(options);
+    case BackendKind::terminal:
+      host = make_terminal_backend(options, terminal_sound(options), &why);
+      if (!host) return refused(program, why.empty() ? "needs a terminal (or --headless)" : why, status);
+      return host;
+    case BackendKind::window:
+      host = make_window(options, &why, &no_display);
+      if (!host) return refused(program, why.empty() ? "cannot open a window" : why, status);
+      return host;
+    case BackendKind::automatic:
+      if (isatty(STDIN_FILENO) && isatty(STDOUT_FILENO))
+        host = make_terminal_backend(options, terminal_sound(options), &why);
+      if (!host) host = make_window(options, &why, &no_display);
+      // With a display but no window (the module missing, say), the reason is the news.
+      if (!host) return refused(program, no_display ? "needs a terminal (or --headless)" : why, status);
+      return host;
+  }
+  return refused(program, "no such host", status);
+}
+
+RunResult run_program_on(Backend& host, const Program& program, const Options& options) {
+  pc_reset();
+  record_reset();
+  set_start_clock(options.clock_given ? options.clock : host_local_time());
+  if (program.reset != nullptr) program.reset();
+  set_backend(&host);
+  host.start();
+  RunResult result;
+  if (!catch_run_end(program.entry, &result)) result = RunResult{};
+  host.restore();
+  host.finish(result);
+  set_backend(nullptr);
+  return result;
+}
+
+int run_program(const Program& program, const Options& options, RunResult* result_out) {
+  int status = 0;
+  std::unique_ptr<Backend> host = make_host(program, options, &status);
+  if (!host) return status;
+  const RunResult result = run_program_on(*host, program, options);
+  if (result_out != nullptr) *result_out = result;
+  return result.exit_code;
+}
+
+int program_main(int argc, char** argv, const Program& program) {
+  Options options;
+  std::string error;
+  if (!parse_options(argc, argv, &options, &error)) {
+    std::fprintf(stderr, "%s: %s\n", program.name, error.c_str());
+    return 2;
+  }
+  if (options.help) {
+    std::fputs(usage_text(program.name).c_str(), stdout);
+    return 0;
+  }
+  if (options.version) {
+    std::printf("%s %s (kwz-forms)\n", program.name, kwz_version);
+    return 0;
+  }
+  return run_program(program, options);
+}

@@ -1,0 +1,31 @@
+// Running a program on the emulated PC: the thin mains call program_main; the tests, the fuzz
+// programs and the benchmarks call run_program_on with a host of their own, or run_program.
+#pragma once
+#include <memory>
+
+#include "hosts/host_options.h"
+#include "machine/backend.h"
+
+struct Program {
+  const char* name;      // "appform"
+  void (*entry)();       // the program's main routine
+  void (*reset)();       // puts the program's global records back to their start values
+};
+
+// The host the options ask for, or the one the rule picks (a terminal when standard input and
+// output are terminals, else a window). Null when there is none; the reason has then been
+// written to standard error and *status holds the exit status.
+std::unique_ptr<Backend> make_host(const Program& program, const Options& options, int* status);
+
+// The one run sequence: the machine and the program's records reset, the clock set, the host
+// started, the program run to its end, the host given back, then finished (its dumps).
+RunResult run_program_on(Backend& host, const Program& program, const Options& options);
+
+// make_host, then run_program_on; the exit status. The end of the run is in *result when given.
+int run_program(const Program& program, const Options& options, RunResult* result = nullptr);
+
+// Parses the command line, picks the host, runs the program; returns the exit status.
+int program_main(int argc, char** argv, const Program& program);
+
+// The version both programs report.
+extern const char* const kwz_version;

@@ -1,0 +1,23 @@
+#include "machine/runtime_error.h"
+
+#include <cstdio>
+
+#include "machine/backend.h"
+#include "machine/pc.h"
+#include "machine/record.h"
+
+bool runtime_error_stopping = false;
+
+void runtime_error_stop(int number, uint16_t segment, uint16_t offset) {
+  runtime_error_stopping = true;
+  silence_fatal_end();
+  if (current_backend() != nullptr) current_backend()->restore();
+  RunResult result;
+  result.end = RunEnd::runtime_error;
+  result.exit_code = number;
+  result.runtime_error = number;
+  std::snprintf(result.runtime_error_at, sizeof result.runtime_error_at, "%04X:%04X", segment, offset);
+  std::printf("Runtime error %03d at %s.\n", number, result.runtime_error_at);
+  std::fflush(stdout);
+  end_run(result);
+}
