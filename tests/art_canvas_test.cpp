@@ -1,10 +1,13 @@
 // The art generator's drawing tools where a mistake would spread over every screen: the cell
 // chosen for four pixels (the background can only be dark), the line glyph chosen where lines
-// meet, the shades of a ramp, and the block font's masks.
+// meet, the shades of a ramp, the block font's masks, and the colours of house-style text.
 #include <gtest/gtest.h>
+
+#include <string>
 
 #include "tools/art/canvas.h"
 #include "tools/art/font.h"
+#include "tools/art/house_style.h"
 #include "tools/art/pixels.h"
 
 namespace {
@@ -106,6 +109,39 @@ TEST(ArtFont, WordMasksScaleAndKeepOnlyTheRowsInUse) {
   EXPECT_EQ(word.width, (6 + 1 + 10 + 1 + 6) * 4);
   EXPECT_EQ(word.height, 8 * 2);  // the k's ascender to the baseline
   EXPECT_EQ(mask_columns(word), 48);
+}
+
+// Each character of house-style text takes the colour of its kind; with initials set, a letter
+// or digit that follows no other one (first in the text, after a dot or a sign) takes theirs.
+TEST(ArtHouseStyle, TextIsColouredByKindOfCharacter) {
+  const HouseColours plain = {4, 8, 12};
+  const HouseColours lit = {4, 8, 12, 15};
+  const struct {
+    const HouseColours* colours;
+    const char* text;
+    const char* expected;  // a hex colour digit per cell, '-' where the cell stays blank
+  } cases[] = {
+      {&plain, "your.handle", "44448444444"},
+      {&lit, "your.handle", "f4448f44444"},
+      {&lit, "ansi%bbs-add:2x", "f444cf44cf448f4"},
+      {&lit, "a b", "f-f"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    Canvas canvas = make_canvas();
+    const int after = put_house_text(canvas, 3, 2, c.text, *c.colours);
+    const std::string expected = c.expected;
+    EXPECT_EQ(after, 3 + static_cast<int>(expected.size()));
+    for (size_t i = 0; i < expected.size(); ++i) {
+      const Cell& cell = cell_at(canvas, 3 + static_cast<int>(i), 2);
+      if (expected[i] == '-') {
+        EXPECT_EQ(cell.glyph, ' ') << "cell " << i;
+        continue;
+      }
+      EXPECT_EQ(cell.glyph, static_cast<uint8_t>(c.text[i])) << "cell " << i;
+      EXPECT_EQ(cell.fg, std::stoi(std::string(1, expected[i]), nullptr, 16)) << "cell " << i;
+    }
+  }
 }
 
 }  // namespace

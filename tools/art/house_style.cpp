@@ -7,10 +7,13 @@
 
 int put_house_text(Canvas& canvas, int column, int row, std::string_view text,
                    const HouseColours& colours) {
+  bool in_word = false;
   for (const uint8_t code : cp437_text(text)) {
     int fg = colours.signs;
     if (code == '.' || code == ':') fg = colours.dots;
-    else if (std::isalnum(code)) fg = colours.letters;
+    else if (std::isalnum(code))
+      fg = !in_word && colours.initials >= 0 ? colours.initials : colours.letters;
+    in_word = std::isalnum(code) != 0;
     if (code != ' ') put_glyph(canvas, column, row, code, fg);
     ++column;
   }

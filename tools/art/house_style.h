@@ -11,6 +11,7 @@ struct HouseColours {
   int letters;  // letters and digits
   int dots;     // "." and ":"
   int signs;    // "$", "%", "!", "-" and every other sign
+  int initials = -1;  // the first letter or digit of each word, -1: as the other letters
 };
 
 // Writes house-style text from (column, row); returns the column after it.
