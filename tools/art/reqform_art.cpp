@@ -1,6 +1,9 @@
 // The request form screen: its text fields, the type list and the check boxes with their
-// markers, the comment lines, and the art in the room they leave. The title row and the two
-// rules are those of the closing scroll, so that the scroll starts from what the form shows.
+// markers, the comment lines, and the art in the room they leave. The screen is one frame: a
+// title band on row 1, double rules on rows 2 and 24 whose ends fade into the black, and a
+// divider down the middle between the user's answers on the left and the logo above the
+// comment lines on the right. The section rules join the divider, so that the sections read
+// as the cells of one grid.
 #include <string>
 
 #include "tools/art/canvas.h"
@@ -10,13 +13,19 @@
 
 namespace {
 
-// Red labels with dark grey dots and light red signs.
-const HouseColours label_colours = {4, 8, 12};
+// Red labels with dark grey dots, each word's first letter and the signs in light red.
+const HouseColours label_colours = {4, 8, 12, 12};
+// The headings in the rules.
+const HouseColours heading_colours = {12, 8, 4};
+// The small text of the tags, the notes and the key box, a step below the labels.
+const HouseColours note_colours = {8, 4, 12};
 
-const char* const top_rule =
-    " ─·-──░-·──·-─·─-───--─·─-─·-───·─-─·─·─-─---·───-───·─·────--─·──---─·─░─-·─-─ ";
-const char* const bottom_rule =
-    "▄─·-─░─-·──·-─·▄▓───--─·─-─·-───·─-─·─░─-─---·───-───·─·────--─·──---─·─-─-·─-─ ";
+constexpr int divider = 41;          // the column between the two halves
+constexpr int line_colour = 4;       // the divider and its joins with the section rules
+constexpr int rule_colour = 8;       // the section rules
+const Ramp band = {0, 8, 4, 12};     // row 1, from the ends in toward the title
+const Ramp speed_ramp = {0, 8, 4};   // the speed lines beside the logo, toward it
+const Ramp rule_ramp = {8, 4, 12};   // the double rules, from their ends in toward the middle
 
 struct TextField {
   int column, row, width;
@@ -32,9 +41,18 @@ const char* const type_labels[] = {"an.big.login", "advertizemente", "executable
                                    "mainmenu"};
 const char* const box_labels[] = {"logo", "drawing", "literature", "ascii"};
 
-// A short rule with a heading, setting off a group of the form.
-void put_heading(Canvas& canvas, int row, int first, int last, const char* heading) {
-  put_rule_heading(canvas, row, first, last, heading, 1, {12, 8, 4});
+// A double rule from column `first` to `last`, its colours rising from the ends to the middle.
+void put_double_rule(Canvas& canvas, int row, int first, int last) {
+  std::string rule;
+  for (int column = first; column <= last; ++column) rule += "═";
+  put_text_ramp(canvas, first, row, rule, rule_ramp, true);
+}
+
+// A section rule with its heading, from `first` to `last`, joined to the divider where it
+// meets it.
+void put_section_rule(Canvas& canvas, int row, int first, int last, const char* heading) {
+  put_rule_heading(canvas, row, first, last, heading, 1, heading_colours);
+  connect_line(canvas, divider, row, line_colour);
 }
 
 void put_marker(Canvas& canvas, int row) { put_text(canvas, 2, row, "% %", 4); }
@@ -42,55 +60,69 @@ void put_marker(Canvas& canvas, int row) { put_text(canvas, 2, row, "% %", 4); }
 void write_request_form(const std::string& root) {
   Canvas canvas = make_canvas();
 
-  // The title row in the closing scroll's colours: art in red, dots in light grey.
-  put_text(canvas, 1, 1, "              ▀▓▀              ", 4);
-  put_text(canvas, 32, 1, ".. ", 7);
-  put_text(canvas, 35, 1, "requestform ", 4);
-  put_text(canvas, 47, 1, ".. ", 7);
-  put_text(canvas, 50, 1, " ░   ▀■                        ", 4);
-  // The scroll's rule leaves its end cells blank; on the form the separator spans the row.
-  put_text(canvas, 1, 2, top_rule, 4);
-  put_glyph(canvas, 1, 2, cp437(U'─'), 4);
-  put_glyph(canvas, 80, 2, cp437(U'─'), 4);
+  // The title in a band of shades that brightens toward it.
+  gradient_across(canvas, 1, 1, 30, band);
+  put_text_ramp(canvas, 32, 1, ".. requestform ..", {8, 7, 15}, true);
+  gradient_across(canvas, 50, 1, 31, Ramp(band.rbegin(), band.rend()));
 
+  // The frame: two double rules (the bottom one leaves column 80 blank) and the divider.
+  put_double_rule(canvas, 2, 1, 80);
+  put_double_rule(canvas, 24, 1, 79);
+  vertical_line(canvas, divider, 3, 21, false, line_colour);
+  connect_line(canvas, divider, 2, cell_at(canvas, divider, 2).fg);
+  connect_line(canvas, divider, 24, cell_at(canvas, divider, 24).fg);
+
+  put_house_text_ending(canvas, divider - 2, 3, ".dozizurovezu.v2.", note_colours);
   for (const TextField& f : text_fields)
     put_field(canvas, f.column, f.row, f.width, f.label, label_colours);
 
-  // The logo and the program's tag in the room right of the user's fields.
+  // The logo above the comment lines, lit from above, with speed lines on both sides.
   LogoStyle style;
-  style.face = {15, 7, 8};
+  style.face = {15, 12, 4};
   style.edge_shift = 0.3;
-  style.shadow = 4;
+  style.shadow = 8;
   style.shadow_glyph = glyph::light_shade;
-  draw_logo(canvas, 50, 3, word_mask(block_font, "kwz", 2, 2), style);
-  put_house_text(canvas, 29, 3, ".dozizurovezu.v2.", {7, 8, 12});
+  const Mask logo = word_mask(block_font, "kwz", 2, 2);
+  const int logo_column = 61 - mask_columns(logo) / 2;
+  const int logo_right = logo_column + draw_logo(canvas, logo_column, 3, logo, style);
+  for (int i = 0; i < 3; ++i) {
+    const int length = i == 1 ? 7 : 5;
+    gradient_across(canvas, logo_column - 1 - length, 6 + i * 2, length, speed_ramp);
+    gradient_across(canvas, logo_right, 6 + i * 2, length,
+                    Ramp(speed_ramp.rbegin(), speed_ramp.rend()));
+  }
+  put_house_text_ending(canvas, 79, 4, ".gv%kwz.", note_colours);
 
-  put_heading(canvas, 8, 1, 30, "anzi.sort.");
+  put_section_rule(canvas, 8, 1, divider - 1, "anzi.sort.");
   for (int i = 0; i < 4; ++i) {
     put_marker(canvas, 9 + i);
     put_house_text(canvas, 6, 9 + i, type_labels[i], label_colours);
   }
   put_marker(canvas, 13);
   put_field_frame(canvas, 6, 13, 18);
+  put_house_text_ending(canvas, divider - 2, 9, "pick.one", note_colours);
+  put_text(canvas, 29, 13, "◄─", rule_colour);
+  put_house_text_ending(canvas, divider - 2, 13, ".your.own", note_colours);
 
-  put_heading(canvas, 14, 1, 16, "material.");
+  put_section_rule(canvas, 14, 1, divider - 1, "material.");
   for (int i = 0; i < 4; ++i) {
     put_marker(canvas, 15 + i);
     put_house_text(canvas, 6, 15 + i, box_labels[i], label_colours);
   }
-  // How the two pages are worked, in a small box beside the check boxes.
-  frame(canvas, 19, 14, 21, 5, Lines::single, 8);
-  put_house_text(canvas, 21, 15, "arrowz$move.marker", {7, 8, 12});
-  put_house_text(canvas, 21, 16, "space$tickz.a.box", {7, 8, 12});
-  put_house_text(canvas, 21, 17, "enter$to.go.on", {7, 8, 12});
+  // How the two pages are worked, in the cell of the grid beside the check boxes.
+  put_section_rule(canvas, 19, 1, divider - 1, "artizts.");
+  vertical_line(canvas, 18, 15, 4, false, rule_colour);
+  connect_line(canvas, 18, 14, rule_colour);
+  connect_line(canvas, 18, 19, rule_colour);
+  put_house_text(canvas, 20, 15, "arrowz$move.marker", note_colours);
+  put_house_text(canvas, 20, 16, "space$tickz.a.box", note_colours);
+  put_house_text(canvas, 20, 17, "enter%tab$go.on", note_colours);
+  put_house_text(canvas, 20, 18, "shift-tab$go.back", note_colours);
 
-  put_heading(canvas, 19, 1, 39, "artizts.");
-
-  put_heading(canvas, 11, 42, 79, "info.that.must.be.on.anzi");
+  put_section_rule(canvas, 11, divider + 1, 80, "info.that.must.be.on.anzi");
   for (int row = 12; row <= 23; ++row) put_field_frame(canvas, 42, row, 34);
 
-  put_text(canvas, 1, 24, bottom_rule, 4);
-  put_help_line(canvas, 18, 25, label_colours, 12);
+  put_help_line(canvas, 18, 25, label_colours, 15);
   write_screen_source(canvas, screen_path(root, "reqform", "request_form"),
                       "The request form screen.");
 }
