@@ -4,6 +4,8 @@
 #include "machine/audio.h"
 
 #include <algorithm>
+#include <cmath>
+#include <numbers>
 
 #include "machine/pc.h"
 
@@ -15,6 +17,17 @@ void next_tick_length() {
   audio.tick_remainder += static_cast<int64_t>(audio.rate_hz) * pit_divisor;
   audio.samples_to_tick = audio.tick_remainder / pit_hz;
   audio.tick_remainder %= pit_hz;
+}
+
+// y[n] = x[n] - x[n-1] + pole * y[n-1]: the DC falls away, the tune passes untouched.
+void couple(int16_t* out, int n) {
+  for (int i = 0; i < n; ++i) {
+    const double in = out[i];
+    const double y = in - audio.coupling_in + audio.coupling_pole * audio.coupling_out;
+    audio.coupling_in = in;
+    audio.coupling_out = y;
+    out[i] = static_cast<int16_t>(std::lround(std::clamp(y, -32768.0, 32767.0)));
+  }
 }
 
 }  // namespace
@@ -37,6 +50,9 @@ void audio_clock_start(int rate_hz, bool audible, bool owns_ticks) {
   audio.owns_ticks = owns_ticks;
   audio.tick_remainder = 0;
   audio.samples_made = 0;
+  audio.coupling_pole = std::exp(-2.0 * std::numbers::pi * coupling_corner_hz / rate_hz);
+  audio.coupling_in = 0;
+  audio.coupling_out = 0;
   next_tick_length();
 }
 
@@ -59,6 +75,7 @@ void audio_render(int16_t* out, int samples) {
       audio.generate(out, n);
     else
       std::fill(out, out + n, 0);
+    couple(out, n);
     out += n;
     samples -= n;
     audio.samples_made += n;

@@ -30,7 +30,15 @@ struct Audio {
   int64_t samples_made;    // since the sample clock started
   void (*generate)(int16_t* out, int samples);  // the sound source, or null
   AudioSink* sink;         // where the samples go, or null
+  // The sound card's output coupling: a first-order high-pass of about 5 Hz, as its capacitor
+  // makes it, so the chip's offset never reaches the speaker or the file.
+  double coupling_pole;    // the filter's feedback, from the rate
+  double coupling_in;      // the last sample in
+  double coupling_out;     // the last sample out
 };
+
+// The coupling filter's corner.
+constexpr double coupling_corner_hz = 5.0;
 
 extern Audio audio;
 
