@@ -153,9 +153,11 @@ TuneSpec pixel_rush() {
               "", 4,
               "x.......x.x.....", "....x.......x...", "....x..x..x.xxxx", "xoxoxoxoxoxoxoxo",
               "A-1", "C-4", "C-5", 3, 8};
+  // The bass's feedback stays below 7: at 7 a modulator this loud settles into a cycle of three
+  // samples, a whistle at a third of the chip's rate (16.6 kHz) under every note; 6 keeps the buzz.
   t.instruments = kit(
       {0, "bass", "mult=1 level=16 attack=15 decay=5 sustain=7 release=9",
-       "mult=1 level=0 attack=15 decay=4 sustain=5 release=9 hold", "feedback=7 fm"},
+       "mult=1 level=0 attack=15 decay=4 sustain=5 release=9 hold", "feedback=6 fm"},
       {1, "lead", "mult=1 level=18 attack=15 decay=2 sustain=2 release=5 hold wave=1",
        "mult=1 level=3 attack=15 decay=1 sustain=1 release=6 hold wave=2", "feedback=6 fm"},
       {2, "arp", "mult=1 level=24 attack=15 decay=4 sustain=6 release=8 wave=1",
