@@ -208,14 +208,14 @@ void write_drums(Pattern& p, const Groove& g, unsigned parts) {
   }
 }
 
-Pattern compose(const TuneSpec& t, const PatternSpec& spec) {
+Pattern compose(const TunePlan& t, const PatternPlan& plan) {
   Pattern p(rows, std::vector<Cell>(channels));
-  const std::vector<Chord> chords = chord_rows(spec.chords);
-  if (spec.parts & with_bass) write_bass(p, t.groove, chords);
-  if (spec.parts & with_lead) write_melody(p, 1, spec.melody);
-  if (spec.parts & with_arp) write_arp(p, t.groove, chords);
-  if (spec.parts & with_chords) write_chords(p, t.groove, chords);
-  write_drums(p, t.groove, spec.parts);
+  const std::vector<Chord> chords = chord_rows(plan.chords);
+  if (plan.parts & with_bass) write_bass(p, t.groove, chords);
+  if (plan.parts & with_lead) write_melody(p, 1, plan.melody);
+  if (plan.parts & with_arp) write_arp(p, t.groove, chords);
+  if (plan.parts & with_chords) write_chords(p, t.groove, chords);
+  write_drums(p, t.groove, plan.parts);
   // Every pattern sets the tune's speed, so that the loop finds it too.
   if (t.groove.speed != 2) {
     char speed[3];
@@ -233,7 +233,7 @@ std::string part_names(unsigned parts) {
   return out;
 }
 
-void write_tune(const std::string& directory, const TuneSpec& t) {
+void write_tune(const std::string& directory, const TunePlan& t) {
   std::ostringstream out;
   out << "# " << t.title << "\n# " << t.about << "\n"
       << "# Written by tune_composer; channels: 0 bass, 1 lead, 2 arpeggio, 3-5 chords, 6 kick,\n"
@@ -249,9 +249,9 @@ void write_tune(const std::string& directory, const TuneSpec& t) {
   if (t.loop != 0) out << " loop " << t.loop;
   out << "\n";
   for (size_t n = 0; n < t.patterns.size(); ++n) {
-    const PatternSpec& spec = t.patterns[n];
-    out << "\n# " << spec.chords << " -- " << part_names(spec.parts) << "\npattern " << n << "\n";
-    const Pattern p = compose(t, spec);
+    const PatternPlan& plan = t.patterns[n];
+    out << "\n# " << plan.chords << " -- " << part_names(plan.parts) << "\npattern " << n << "\n";
+    const Pattern p = compose(t, plan);
     for (int r = 0; r < rows; ++r) {
       char number[4];
       std::snprintf(number, sizeof number, "%02d", r);
@@ -273,6 +273,6 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: tune_composer DIRECTORY\n");
     return 2;
   }
-  for (const TuneSpec& t : compositions()) write_tune(argv[1], t);
+  for (const TunePlan& t : compositions()) write_tune(argv[1], t);
   return 0;
 }

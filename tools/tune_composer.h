@@ -12,7 +12,7 @@ enum Part : unsigned {
 constexpr unsigned all_parts =
     with_bass | with_lead | with_arp | with_chords | with_kick | with_snare | with_hat;
 
-struct PatternSpec {
+struct PatternPlan {
   const char* chords;  // one chord a bar ("Am F C G"), or two with a comma ("Am,G")
   const char* melody;  // "E-4:4 A-4:2 r:2 ~:4": note or rest (r) or tie (~), then its rows
   unsigned parts;
@@ -44,16 +44,16 @@ struct Instrument {
   const char* channel;
 };
 
-struct TuneSpec {
+struct TunePlan {
   const char* file;
   const char* title;
   const char* about;
   Groove groove;
   std::vector<Instrument> instruments;  // 0..8 start channels 0..8
-  std::vector<PatternSpec> patterns;
+  std::vector<PatternPlan> patterns;
   std::vector<int> order;
   int loop;
 };
 
 // The four tunes.
-std::vector<TuneSpec> compositions();
+std::vector<TunePlan> compositions();

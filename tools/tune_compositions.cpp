@@ -29,8 +29,8 @@ std::vector<Instrument> kit(Instrument bass, Instrument lead, Instrument arp, co
 // appform 0: bright electro in A minor, 136 beats a minute. Octave bass, four on the floor,
 // an arpeggio running in sixteenths over held chords; the theme over Am F C G, a bridge that
 // climbs to E major, a breakdown without drums before the theme comes back.
-TuneSpec neon_boulevard() {
-  TuneSpec t;
+TunePlan neon_boulevard() {
+  TunePlan t;
   t.file = "appform_0.tune";
   t.title = "neon.boulevard -- kwz appform tune 0";
   t.about = "Bright electro in A minor: octave bass, four on the floor, running arpeggio.";
@@ -87,8 +87,8 @@ TuneSpec neon_boulevard() {
 // appform 1: a slow, moody groove in D minor, 91 beats a minute. A syncopated bass, soft
 // sixteenth hats with ghost notes, an electric-piano arpeggio and sparse phrases over
 // Dm7 Bbmaj7 Gm7 A7; the bridge turns to Gm7 Am7 Bbmaj7 A7.
-TuneSpec midnight_modem() {
-  TuneSpec t;
+TunePlan midnight_modem() {
+  TunePlan t;
   t.file = "appform_1.tune";
   t.title = "midnight.modem -- kwz appform tune 1";
   t.about = "A slow, moody groove in D minor: syncopated bass, ghost-note hats, sparse phrases.";
@@ -142,8 +142,8 @@ TuneSpec midnight_modem() {
 // appform 2: a fast chiptune in G minor, 136 beats a minute and busy: a galloping octave
 // bass, hi-hats in sixteenths, a bright arpeggio and a running lead over Gm Eb F D, with a
 // bridge through Cm and a return to D before the theme.
-TuneSpec pixel_rush() {
-  TuneSpec t;
+TunePlan pixel_rush() {
+  TunePlan t;
   t.file = "appform_2.tune";
   t.title = "pixel.rush -- kwz appform tune 2";
   t.about = "A fast chiptune in G minor: galloping bass, sixteenth hats, running lead.";
@@ -202,8 +202,8 @@ TuneSpec pixel_rush() {
 // reqform: a funky vamp in E dorian, 91 beats a minute. A slap bass with octave pops and
 // short notes, clavinet stabs on the off-beats, a hook over Em7 A7; the bridge walks
 // Cmaj7 D7 Bm7 Em7 and Am7 D7 Gmaj7 B7 back to the vamp.
-TuneSpec funk_request() {
-  TuneSpec t;
+TunePlan funk_request() {
+  TunePlan t;
   t.file = "reqform.tune";
   t.title = "funk.request -- kwz reqform tune";
   t.about = "A funky vamp in E dorian: slap bass, off-beat clavinet stabs, a brassy hook.";
@@ -257,6 +257,6 @@ TuneSpec funk_request() {
 
 }  // namespace
 
-std::vector<TuneSpec> compositions() {
+std::vector<TunePlan> compositions() {
   return {neon_boulevard(), midnight_modem(), pixel_rush(), funk_request()};
 }
