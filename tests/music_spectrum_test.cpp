@@ -3,7 +3,8 @@
 // order list once), then its spectrum scanned above 15 kHz. A constant tone up there (a
 // feedback cycle, an operator multiplied out of hearing, a hi-hat left sounding) is a whistle to
 // those who still hear it and wasted level to everyone else; the music itself stays more than
-// 50 dB below full scale there. Each tune's DC is printed beside it, not checked.
+// 50 dB below full scale there. The sound card's coupling takes out the chip's offset, so no
+// tune reaches the speaker with a DC of more than a thousandth of full scale.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -172,6 +173,7 @@ TEST_P(TuneSpectrum, NothingAbove15kHzWithin50dBOfFullScale) {
       "strongest above 15 kHz %.1f dB at %.0f Hz\n",
       tune.name, double(sound.size()) / opl2_rate_hz, s.level_db, s.dc, s.top_db, s.top_hz);
   EXPECT_LT(s.top_db, quiet_db) << "a tone at " << s.top_hz << " Hz";
+  EXPECT_LT(std::fabs(s.dc), 0.001) << "an offset the output coupling should have removed";
 }
 
 INSTANTIATE_TEST_SUITE_P(Tunes, TuneSpectrum, ::testing::ValuesIn(tunes),
