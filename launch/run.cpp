@@ -14,6 +14,7 @@
 #include "launch/options.h"
 #include "launch/sdl_loader.h"
 #include "machine/clock.h"
+#include "machine/end_signal.h"
 #include "machine/pc.h"
 #include "machine/record.h"
 
@@ -113,5 +114,9 @@ int program_main(int argc, char** argv, const Program& program) {
     std::printf("%s %s (kwz-forms)\n", program.name, kwz_version);
     return 0;
   }
-  return run_program(program, options);
+  const int status = run_program(program, options);
+  // Asked to end by a signal: with the host given back and the files written, the process
+  // ends as that signal would, so that its parent sees the signal.
+  end_process_as_caught_signal();
+  return status;
 }

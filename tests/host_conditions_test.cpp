@@ -1,16 +1,19 @@
-// Both programs as built, under the conditions a host can throw at them: SIGTERM, SIGHUP and
-// SIGINT at random moments of a run in a terminal (seeded, so a failure can be run again), a
-// terminal smaller than 80x25 and one resized in the middle of a run, no sound device, and
-// neither a terminal nor a display. The program keeps running or ends cleanly, and the
-// terminal is as usable afterwards as it was before.
+// Both programs as built, under the conditions a host can throw at them: every signal that
+// ends a process by default at random moments of a run in a terminal (seeded, so a failure
+// can be run again) and in a headless run, a terminal smaller than 80x25 and one resized in
+// the middle of a run, no sound device, and neither a terminal nor a display. The program
+// keeps running or ends cleanly, and the terminal is as usable afterwards as it was before.
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <random>
 #include <string>
 #include <thread>
@@ -38,30 +41,57 @@ std::string fresh_folder(const std::string& name) {
 
 void sleep_ms(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
+// A signal that ends the process by default, sent to a program in the terminal. The ending
+// ones end the run in order and the process then ends by the signal; the crashes (sent with
+// kill here, as no built program faults) put the terminal back from their handler.
 struct EndingSignal {
   const char* program;
   int number;
   unsigned seed;
 };
 
-void PrintTo(const EndingSignal& c, std::ostream* os) { *os << c.program << ", signal " << c.number; }
+std::string signal_name(int number) {
+  if (number == SIGRTMIN) return "RTMIN";
+  if (number == SIGRTMAX) return "RTMAX";
+  const char* name = sigabbrev_np(number);
+  return name != nullptr ? name : std::to_string(number);
+}
 
-class EndingSignals : public ::testing::TestWithParam<EndingSignal> {};
+void PrintTo(const EndingSignal& c, std::ostream* os) { *os << c.program << ", SIG" << signal_name(c.number); }
+
+// Many of these signals leave a core by default; none is wanted here.
+void no_core_files() {
+  const rlimit no_core{0, 0};
+  setrlimit(RLIMIT_CORE, &no_core);
+}
+
+class EndingSignals : public ::testing::TestWithParam<EndingSignal> {
+ protected:
+  static void SetUpTestSuite() { no_core_files(); }
+};
 
 // Two moments a run: one in its first 400 ms (the terminal may not be taken yet), one later,
 // in the fades, the title menu or the boot text, the form. appform is sent into its form
-// once the menu is up, so that the later moments fall into the editor too.
-TEST_P(EndingSignals, EndTheRunCleanlyWithTheTerminalGivenBack) {
+// once the menu is up, so that the later moments fall into the editor too. At either moment
+// the process ends by the signal, with the terminal as usable as before: its modes, the
+// cursor shown, the pen reset, and the cursor at the start of a row below everything drawn,
+// where the shell's prompt goes.
+TEST_P(EndingSignals, EndByTheSignalWithTheTerminalGivenBack) {
   const EndingSignal& c = GetParam();
   std::mt19937 random(c.seed);
   const int moments_ms[2] = {std::uniform_int_distribution<int>(0, 400)(random),
                              std::uniform_int_distribution<int>(400, 6500)(random)};
+  // A sanitizer build would report a crash signal itself and exit 1: its handlers are turned
+  // off, so that the program's own handler passes the signal on to the default action.
+  const std::string command = "env ASAN_OPTIONS=handle_segv=0:handle_sigbus=0:handle_sigfpe=0:handle_sigill=0:"
+                              "handle_abort=0:handle_sigtrap=0 " +
+                              binary(c.program) + " --mute";
   for (int moment_ms : moments_ms) {
-    const std::string what = std::string(c.program) + ", signal " + std::to_string(c.number) + " at " +
+    const std::string what = std::string(c.program) + ", SIG" + signal_name(c.number) + " at " +
                              std::to_string(moment_ms) + " ms (seed " + std::to_string(c.seed) + ")";
     SCOPED_TRACE(what);
     PtyChild child;
-    ASSERT_TRUE(child.start(fresh_folder("run"), binary(c.program) + " --mute")) << "no pty";
+    ASSERT_TRUE(child.start(fresh_folder("run"), command)) << "no pty";
     bool in_form = false;
     while (child.ms_since_start() < moment_ms) {
       if (!in_form && std::string(c.program) == "appform" && child.screen_text().find(".exit.") != std::string::npos) {
@@ -70,25 +100,109 @@ TEST_P(EndingSignals, EndTheRunCleanlyWithTheTerminalGivenBack) {
       }
       sleep_ms(10);
     }
-    const bool taken = child.output_has("\x1b[6n");  // the handlers are in place by then
     child.send_signal(c.number);
     int status = 0;
     ASSERT_TRUE(child.wait_exit(10000, &status)) << "still running after the signal";
-    EXPECT_EQ(shell_status(status), 128 + c.number);
-    if (taken) {
-      EXPECT_TRUE(WIFEXITED(status)) << "killed by the signal while it held the terminal";
-    }
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == c.number)
+        << "ended with status " << shell_status(status) << ", not by the signal";
     child.expect_terminal_given_back(what);
+    const tcflag_t modes = child.modes_now().c_lflag;
+    EXPECT_TRUE((modes & ECHO) != 0 && (modes & ICANON) != 0) << "echo or line editing still off";
+    EXPECT_TRUE(child.pen_is_default()) << "attributes not reset";
+    const VTermPos at = child.cursor();
+    EXPECT_EQ(at.col, 0) << "the cursor is not at the start of a row";
+    for (int row = at.row; row < 25; ++row)
+      EXPECT_EQ(trimmed(child.row_text(row)), "") << "the prompt would land over the display on row " << at.row + 1
+                                                   << ":\n" << child.screen_text();
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Runs, EndingSignals,
-                         ::testing::Values(EndingSignal{"appform", SIGTERM, 11}, EndingSignal{"appform", SIGHUP, 12},
-                                           EndingSignal{"appform", SIGINT, 13}, EndingSignal{"reqform", SIGTERM, 21},
-                                           EndingSignal{"reqform", SIGHUP, 22}, EndingSignal{"reqform", SIGINT, 23}),
-                         [](const ::testing::TestParamInfo<EndingSignal>& info) {
-                           return std::string(info.param.program) + "_" + std::to_string(info.param.number);
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Runs, EndingSignals,
+    ::testing::Values(EndingSignal{"appform", SIGTERM, 11}, EndingSignal{"appform", SIGHUP, 12},
+                      EndingSignal{"appform", SIGINT, 13}, EndingSignal{"reqform", SIGTERM, 21},
+                      EndingSignal{"reqform", SIGHUP, 22}, EndingSignal{"reqform", SIGINT, 23},
+                      EndingSignal{"appform", SIGQUIT, 31}, EndingSignal{"reqform", SIGUSR1, 32},
+                      EndingSignal{"appform", SIGUSR1, 33}, EndingSignal{"appform", SIGUSR2, 34},
+                      EndingSignal{"reqform", SIGALRM, 35}, EndingSignal{"appform", SIGXCPU, 36},
+                      EndingSignal{"reqform", SIGXCPU, 37}, EndingSignal{"appform", SIGXFSZ, 38},
+                      EndingSignal{"reqform", SIGXFSZ, 39}, EndingSignal{"appform", SIGVTALRM, 40},
+                      EndingSignal{"reqform", SIGPROF, 41}, EndingSignal{"appform", SIGIO, 42},
+                      EndingSignal{"reqform", SIGPWR, 43}, EndingSignal{"appform", SIGSTKFLT, 44},
+                      EndingSignal{"reqform", SIGRTMIN, 45}, EndingSignal{"appform", SIGRTMAX, 46},
+                      EndingSignal{"appform", SIGSEGV, 51}, EndingSignal{"reqform", SIGBUS, 52},
+                      EndingSignal{"appform", SIGFPE, 53}, EndingSignal{"reqform", SIGILL, 54},
+                      EndingSignal{"appform", SIGABRT, 55}, EndingSignal{"reqform", SIGTRAP, 56},
+                      EndingSignal{"appform", SIGSYS, 57}),
+    [](const ::testing::TestParamInfo<EndingSignal>& info) {
+      return std::string(info.param.program) + "_" + signal_name(info.param.number);
+    });
+
+// SIGPIPE is ignored while the program holds the terminal (a reader that went away is found
+// by the writer and at the input): one sent from outside leaves the run going.
+TEST(IgnoredSignal, SigpipeLeavesTheRunGoing) {
+  PtyChild child;
+  ASSERT_TRUE(child.start(fresh_folder("pipe"), binary("appform") + " --mute")) << "no pty";
+  ASSERT_TRUE(child.wait_for_text(".exit.", 15000)) << child.screen_text();
+  child.send_signal(SIGPIPE);
+  sleep_ms(500);
+  ASSERT_TRUE(child.wait_for_text(".exit.", 100));
+  child.type("\r");  // the menu still takes keys
+  ASSERT_TRUE(child.wait_for_text("your.handle", 15000)) << "no form after SIGPIPE:\n" << child.screen_text();
+  child.send_signal(SIGTERM);
+  int status = 0;
+  ASSERT_TRUE(child.wait_exit(10000, &status));
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << shell_status(status);
+  child.expect_terminal_given_back("after SIGPIPE, then SIGTERM");
+}
+
+// Whether the process has a handler of its own for the signal (its SigCgt mask).
+bool catches(pid_t pid, int number) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  std::string line;
+  while (std::getline(status, line))
+    if (line.rfind("SigCgt:", 0) == 0) return ((std::stoull(line.substr(7), nullptr, 16) >> (number - 1)) & 1) != 0;
+  return false;
+}
+
+// A headless run asked to end by a signal still writes what was asked for, with the end
+// recorded as the signal's, and the process then ends by the signal. It is sent once the
+// run's handler is in place, to a run whose key waits take it many seconds of real time.
+TEST(HeadlessSignals, TheStateIsWrittenAndTheProcessEndsByTheSignal) {
+  no_core_files();
+  std::string keys;
+  for (int i = 0; i < 30; ++i) keys += "<wait:999999999><Up>";
+  const std::string program = std::string(KWZ_BINARY_DIR) + "/appform";
+  for (int number : {SIGTERM, SIGUSR1, SIGXCPU, SIGALRM}) {
+    SCOPED_TRACE("SIG" + signal_name(number));
+    const std::string folder = fresh_folder("headless-" + signal_name(number));
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      const int quiet = open("/dev/null", O_WRONLY);
+      dup2(quiet, STDERR_FILENO);  // the keys never typed are reported there
+      if (chdir(folder.c_str()) == 0)
+        execl(program.c_str(), "appform", "--headless", "--keys", keys.c_str(), "--state-out", "state.json",
+              static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    int status = 0;
+    bool ended = false;
+    for (int waited_ms = 0; !catches(pid, number) && waited_ms < 10000; waited_ms += 5) {
+      ended = waitpid(pid, &status, WNOHANG) == pid;
+      if (ended) break;
+      sleep_ms(5);
+    }
+    ASSERT_FALSE(ended) << "the run ended before the signal, status " << shell_status(status);
+    kill(pid, number);
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == number) << "status " << shell_status(status);
+    std::ifstream in(folder + "/state.json");
+    const std::string state((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(state.find("\"end\": \"signal\""), std::string::npos) << state;
+    EXPECT_NE(state.find("\"exit_code\": " + std::to_string(128 + number) + ","), std::string::npos) << state;
+  }
+}
 
 // Rows 1..25 of the terminal against a stored screen.
 void expect_screen(PtyChild& child, const ScreenImage& image) {

@@ -169,6 +169,10 @@ class PtyChild {
     std::lock_guard<std::mutex> lock(mutex_);
     return vt_.cursor();
   }
+  bool pen_is_default() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return vt_.pen_is_default();
+  }
 
   termios modes_before{};
 

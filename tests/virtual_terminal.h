@@ -43,6 +43,22 @@ class VirtualTerminal {
     vterm_state_get_cursorpos(vterm_obtain_state(vt_), &p);
     return p;
   }
+  // True when the pen is the terminal's own again (as after SGR 0): what the shell prints next
+  // is neither bold, blinking, underlined nor reversed, in the default colours.
+  bool pen_is_default() const {
+    VTermState* state = vterm_obtain_state(vt_);
+    VTermValue v;
+    for (VTermAttr a : {VTERM_ATTR_BOLD, VTERM_ATTR_ITALIC, VTERM_ATTR_BLINK, VTERM_ATTR_REVERSE, VTERM_ATTR_STRIKE}) {
+      vterm_state_get_penattr(state, a, &v);
+      if (v.boolean != 0) return false;
+    }
+    vterm_state_get_penattr(state, VTERM_ATTR_UNDERLINE, &v);
+    if (v.number != 0) return false;
+    vterm_state_get_penattr(state, VTERM_ATTR_FOREGROUND, &v);
+    if (!VTERM_COLOR_IS_DEFAULT_FG(&v.color)) return false;
+    vterm_state_get_penattr(state, VTERM_ATTR_BACKGROUND, &v);
+    return VTERM_COLOR_IS_DEFAULT_BG(&v.color);
+  }
 
   bool cursor_visible = true;
   int lines_to_scrollback = 0;

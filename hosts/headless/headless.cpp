@@ -1,22 +1,18 @@
 // The headless back end: a virtual clock that jumps to the end of every wait, keys typed from
 // a script, and the screen and state written to files at the end. Runs are deterministic and
 // take a small fraction of the time they cover.
-#include <csignal>
 #include <cstdio>
 #include <vector>
 
 #include "hosts/headless/headless.h"
 #include "machine/dumps.h"
+#include "machine/end_signal.h"
 #include "machine/key_script.h"
 #include "machine/pc.h"
 #include "machine/record.h"
 #include "hosts/headless/wav_writer.h"
 
 namespace {
-
-volatile std::sig_atomic_t signal_seen = 0;
-
-extern "C" void note_signal(int number) { signal_seen = number; }
 
 constexpr int64_t key_delay_us = 30000;
 constexpr int64_t never = INT64_MAX;
@@ -31,8 +27,9 @@ class HeadlessBackend : public Backend {
   }
 
   void start() override {
-    signal_seen = 0;
-    for (int s : {SIGINT, SIGTERM, SIGHUP}) std::signal(s, note_signal);
+    // An ending signal ends the run at the next wait, so that the screen, the state and the
+    // sound up to then are still written; SIGPIPE keeps its default.
+    catch_end_signals(nullptr);
     schedule_at_key();
     // music: --wav renders the run's sound on the virtual clock.
     if (!options_.wav.empty() && !wav_open(options_.wav.c_str()))
@@ -47,7 +44,7 @@ class HeadlessBackend : public Backend {
 
   void wait(int64_t t_us, bool until_key) override {
     for (;;) {
-      if (signal_seen != 0) end_run_by_signal(signal_seen);
+      if (end_signal_caught != 0) end_run_by_signal(end_signal_caught);
       if (until_key ? pc.keyboard_count > 0 : pc.now_us >= t_us) return;
       int64_t target = until_key ? never : t_us;
       if (due_us_ < target) target = due_us_;
@@ -60,9 +57,7 @@ class HeadlessBackend : public Backend {
     }
   }
 
-  void restore() override {
-    for (int s : {SIGINT, SIGTERM, SIGHUP}) std::signal(s, SIG_DFL);
-  }
+  void restore() override { release_end_signals(); }
 
   void finish(const RunResult& result) override {
     wav_close();  // music: the sound up to the run's end

@@ -16,6 +16,7 @@
 
 #include "hosts/terminal/terminal_backend.h"
 #include "machine/audio.h"
+#include "machine/end_signal.h"
 #include "machine/pc.h"
 #include "machine/record.h"
 #include "machine/runtime_error.h"
@@ -79,6 +80,7 @@ class TerminalBackend : public Backend {
 
   void start() override {
     runtime_error_stopping = false;
+    ended_from_outside_ = false;
     // After a crash the shell's message goes below the display.
     std::string restore_bytes = terminal_modes_off(style_) + "\x1b[25H\r\n";
     out_.set_fd(tty_take(in_fd_, out_fd_, restore_bytes));
@@ -151,8 +153,10 @@ class TerminalBackend : public Backend {
     if (too_small_) {
       b += terminal_modes_off(style_) + "\r\n";
     } else {
+      // The program placed the cursor for its own end only; after a run-time error or an end
+      // from outside it may stand anywhere in the art, so the shell goes below the display.
       render_frame(screen_.get(), pc, run_record.screen_count, &b);
-      render_leave(screen_.get(), pc, runtime_error_stopping, &b);
+      render_leave(screen_.get(), pc, runtime_error_stopping || ended_from_outside_, &b);
     }
     out_.drain(end_drain_ms);
     out_.discard();
@@ -229,7 +233,7 @@ class TerminalBackend : public Backend {
     if (n < 0 && (errno == EINTR || errno == EAGAIN)) return;
     if (n <= 0) {
       // The other end is gone (a hang-up, a door's caller leaving): end as SIGHUP would.
-      end_run_by_signal(SIGHUP);
+      end_from_outside(SIGHUP);
     }
     take_keys(buf, static_cast<size_t>(n));
   }
@@ -251,8 +255,13 @@ class TerminalBackend : public Backend {
     }
   }
 
+  [[noreturn]] void end_from_outside(int number) {
+    ended_from_outside_ = true;
+    end_run_by_signal(number);
+  }
+
   void handle_signals() {
-    if (tty_signals.end_signal != 0) end_run_by_signal(tty_signals.end_signal);
+    if (end_signal_caught != 0) end_from_outside(end_signal_caught);
     if (tty_signals.stop != 0) {
       tty_signals.stop = 0;
       suspend();
@@ -275,7 +284,7 @@ class TerminalBackend : public Backend {
     out_.drain(end_drain_ms);
     if (!too_small_) {
       render_frame(screen_.get(), pc, run_record.screen_count, &out_.buffer());
-      render_leave(screen_.get(), pc, false, &out_.buffer());
+      render_leave(screen_.get(), pc, true, &out_.buffer());  // the shell's lines go below it
     } else {
       out_.buffer() += terminal_modes_off(style_) + "\r\n";
     }
@@ -319,6 +328,7 @@ class TerminalBackend : public Backend {
   std::unique_ptr<TerminalScreen> screen_;
   TerminalOutput out_;
   bool taken_ = false;
+  bool ended_from_outside_ = false;
   bool dirty_ = true;
   bool too_small_ = false;
   int columns_ = 80, rows_ = 25;

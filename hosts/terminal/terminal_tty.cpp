@@ -12,6 +12,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "machine/end_signal.h"
+
 TtySignals tty_signals;
 
 namespace {
@@ -31,8 +33,10 @@ struct TtyState {
 
 TtyState tty;
 
-constexpr int noted_signals[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGTSTP, SIGCONT, SIGWINCH};
-constexpr int crash_signals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
+constexpr int noted_signals[] = {SIGTSTP, SIGCONT, SIGWINCH};
+// A fault of the program, or abort(); SIGTRAP and SIGSYS too (a stray breakpoint, a system
+// call a sandbox refuses): each ends the process with a core by default.
+constexpr int crash_signals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGTRAP, SIGSYS};
 struct sigaction previous_noted[sizeof noted_signals / sizeof noted_signals[0]];
 struct sigaction previous_crash[sizeof crash_signals / sizeof crash_signals[0]];
 struct sigaction previous_pipe;
@@ -50,9 +54,7 @@ extern "C" void terminal_note_signal(int number) {
     case SIGTSTP: tty_signals.stop = 1; break;
     case SIGCONT: tty_signals.continued = 1; break;
     case SIGWINCH: tty_signals.resized = 1; break;
-    default:
-      if (tty_signals.end_signal == 0) tty_signals.end_signal = number;
-      break;
+    default: break;
   }
   wake_up();
 }
@@ -115,6 +117,7 @@ int tty_take(int in_fd, int out_fd, const std::string& restore_bytes) {
   act.sa_flags = 0;  // no SA_RESTART: a wait in poll() returns at once
   for (size_t i = 0; i < sizeof noted_signals / sizeof noted_signals[0]; ++i)
     sigaction(noted_signals[i], &act, &previous_noted[i]);
+  catch_end_signals(wake_up);
   act.sa_handler = terminal_crash;
   act.sa_flags = SA_NODEFER;
   for (size_t i = 0; i < sizeof crash_signals / sizeof crash_signals[0]; ++i)
@@ -151,6 +154,7 @@ void tty_give_back() {
   if (tty.have_modes) tcsetattr(tty.in_fd, TCSANOW, &tty.saved);
   for (size_t i = 0; i < sizeof noted_signals / sizeof noted_signals[0]; ++i)
     sigaction(noted_signals[i], &previous_noted[i], nullptr);
+  release_end_signals();
   for (size_t i = 0; i < sizeof crash_signals / sizeof crash_signals[0]; ++i)
     sigaction(crash_signals[i], &previous_crash[i], nullptr);
   sigaction(SIGPIPE, &previous_pipe, nullptr);

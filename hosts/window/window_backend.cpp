@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "machine/audio.h"
+#include "machine/end_signal.h"
 #include "hosts/audio/audio_sdl.h"
 #include "hosts/window/window_backend.h"
 #include "machine/cp437.h"
@@ -26,10 +27,6 @@
 #include "hosts/window/window_video.h"
 
 namespace {
-
-volatile std::sig_atomic_t signal_seen = 0;
-
-extern "C" void note_window_signal(int number) { signal_seen = number; }
 
 constexpr int64_t never = INT64_MAX;
 
@@ -47,8 +44,7 @@ class WindowBackend : public Backend {
   bool open(std::string* why) { return video_.open(program_invocation_short_name, options_.aspect, 0, why); }
 
   void start() override {
-    signal_seen = 0;
-    for (int s : {SIGINT, SIGTERM, SIGHUP}) std::signal(s, note_window_signal);
+    catch_end_signals(nullptr);  // SIGPIPE keeps its default
     audio_open(options_.mute);
     bell_open(options_.mute);
     restored_ = false;
@@ -61,7 +57,7 @@ class WindowBackend : public Backend {
     for (;;) {
       take_events();
       if (closed_) end_run_by_signal(SIGTERM);
-      if (signal_seen != 0) end_run_by_signal(signal_seen);
+      if (end_signal_caught != 0) end_run_by_signal(end_signal_caught);
       const int64_t real = real_now_us();
       const int64_t reached = until_key ? real : std::min(real, t_us);
       if (reached > pc.now_us) advance_to(reached);
@@ -85,7 +81,7 @@ class WindowBackend : public Backend {
     restored_ = true;
     bell_close();
     audio_close();
-    for (int s : {SIGINT, SIGTERM, SIGHUP}) std::signal(s, SIG_DFL);
+    release_end_signals();
     if (isatty(STDOUT_FILENO)) print_last_screen();
   }
 
@@ -231,7 +227,7 @@ class WindowBackend : public Backend {
         if (e.type == SDL_QUIT || e.type == SDL_KEYDOWN) return;
         if (e.type == SDL_WINDOWEVENT) take_window_event(e.window.event);
       }
-      if (signal_seen != 0) return;
+      if (end_signal_caught != 0) return;
       const int64_t real = real_now_us();
       if (real > pc.now_us) advance_to(real);
       sleep_until(never);
