@@ -155,7 +155,10 @@ void BM_IdleMenuCpu(benchmark::State& state) {
       return;
     }
     state.counters["cpu_pct_of_core"] = 100.0 * (after - before) / (5.0 * sysconf(_SC_CLK_TCK));
-    state.counters["exit_status"] = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    // As a shell reports it: a program ended by the signal shows 128 + its number.
+    state.counters["exit_status"] = WIFEXITED(status)     ? WEXITSTATUS(status)
+                                    : WIFSIGNALED(status) ? 128 + WTERMSIG(status)
+                                                          : -1;
   }
 }
 BENCHMARK(BM_IdleMenuCpu)->Iterations(1)->Unit(benchmark::kSecond);
