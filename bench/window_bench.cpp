@@ -1,10 +1,11 @@
 // What a frame of the window costs: the scan-out and the colouring alone, then whole frames
 // shown in an SDL window on a private Xvfb at scale 1 and 2 (a full redraw: screen memory
 // changed; a fade step: only the DAC changed); and the CPU that appform's window takes while
-// the menu waits for a key, as a share of one core.
+// the menu waits for a key, as a share of one core; and the time appform takes to open its window.
 #include <benchmark/benchmark.h>
 #include <sys/wait.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -21,8 +22,6 @@ namespace {
 
 Xvfb xvfb;
 std::string xvfb_why;
-GlyphTable glyphs;
-std::string glyphs_why;
 
 struct Frame {
   std::vector<uint8_t> memory = std::vector<uint8_t>(text_memory_bytes);
@@ -49,10 +48,6 @@ struct Frame {
 };
 
 bool ready(benchmark::State& state, bool display) {
-  if (!glyphs_why.empty()) {
-    state.SkipWithError(glyphs_why.c_str());
-    return false;
-  }
   if (display && xvfb.x() == nullptr) {
     state.SkipWithError(xvfb_why.c_str());
     return false;
@@ -65,7 +60,7 @@ void BM_ScanOut(benchmark::State& state) {
   Frame f;
   for (auto _ : state) {
     f.scroll();
-    scan_out_frame(f.memory.data(), f.crt, glyphs, f.indices.data());
+    scan_out_frame(f.memory.data(), f.crt, vga_glyphs, f.indices.data());
     benchmark::DoNotOptimize(f.indices.data());
   }
 }
@@ -95,12 +90,12 @@ void BM_WindowFrame(benchmark::State& state) {
   }
   const bool full = state.range(1) == 1;
   Frame f;
-  scan_out_frame(f.memory.data(), f.crt, glyphs, f.indices.data());
+  scan_out_frame(f.memory.data(), f.crt, vga_glyphs, f.indices.data());
   for (auto _ : state) {
     SDL_PumpEvents();
     if (full) {
       f.scroll();
-      scan_out_frame(f.memory.data(), f.crt, glyphs, f.indices.data());
+      scan_out_frame(f.memory.data(), f.crt, vga_glyphs, f.indices.data());
     }
     f.fade_step();
     dac_colour_table(f.dac, f.colours);
@@ -163,11 +158,39 @@ void BM_IdleMenuCpu(benchmark::State& state) {
 }
 BENCHMARK(BM_IdleMenuCpu)->Iterations(1)->Unit(benchmark::kSecond);
 
+// appform --window from its start to its window on the screen (the picture's glyphs and the SDL
+// module are ready by then): ms per start.
+void BM_WindowStartUp(benchmark::State& state) {
+  if (!ready(state, true)) return;
+  for (auto _ : state) {
+    const char* argv[] = {KWZ_BINARY_DIR "/appform", "--window", "--mute", nullptr};
+    const auto begun = std::chrono::steady_clock::now();
+    const pid_t pid = spawn_quiet(argv);
+    if (pid < 0) {
+      state.SkipWithError("cannot start appform");
+      return;
+    }
+    bool shown = false;
+    for (int waited_us = 0; waited_us < 10000000 && !shown; waited_us += 1000) {
+      shown = xvfb.find_window("appform") != 0;
+      if (!shown) usleep(1000);
+    }
+    const auto seen = std::chrono::steady_clock::now();
+    kill(pid, SIGTERM);
+    waitpid(pid, nullptr, 0);
+    if (!shown) {
+      state.SkipWithError("appform's window did not appear");
+      return;
+    }
+    state.SetIterationTime(std::chrono::duration<double>(seen - begun).count());
+  }
+}
+BENCHMARK(BM_WindowStartUp)->Iterations(20)->UseManualTime()->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
-  if (!load_vga_glyphs(&glyphs, &glyphs_why) && glyphs_why.empty()) glyphs_why = "no glyphs";
   if (xvfb.start(1600, 1200, &xvfb_why)) {
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) xvfb_why = SDL_GetError();

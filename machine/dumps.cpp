@@ -8,10 +8,10 @@
 #include <sstream>
 
 #include "machine/cp437.h"
-#include "machine/glyphs.h"
-#include "machine/png_writer.h"
 #include "machine/pc.h"
+#include "machine/png_writer.h"
 #include "machine/record.h"
+#include "machine/scan_out.h"
 
 namespace {
 
@@ -26,12 +26,19 @@ bool write_file(const std::string& path, const std::string& bytes, std::string* 
   return true;
 }
 
+// The cell at a row and column of the display: rows count from the start address the display
+// shows, and screen memory wraps at its end as the scan-out does.
+const uint8_t* shown_cell(int row, int column) {
+  const int cell = (crt_frame_on_display().start_address + row * 80 + column) % (text_memory_bytes / 2);
+  return pc.text_memory + cell * 2;
+}
+
 std::string screen_text() {
   std::string text;
   char buf[4];
   for (int row = 0; row < 25; ++row) {
     for (int col = 0; col < 80; ++col) {
-      const size_t n = utf8_encode(cp437_to_unicode(pc.text_memory[(row * 80 + col) * 2]), buf);
+      const size_t n = utf8_encode(cp437_to_unicode(shown_cell(row, col)[0]), buf);
       text.append(buf, n);
     }
     text += '\n';
@@ -45,8 +52,8 @@ std::string screen_ansi() {
   int last = -1;
   for (int row = 0; row < 25; ++row) {
     for (int col = 0; col < 80; ++col) {
-      const uint8_t ch = pc.text_memory[(row * 80 + col) * 2];
-      const uint8_t attr = pc.text_memory[(row * 80 + col) * 2 + 1];
+      const uint8_t ch = shown_cell(row, col)[0];
+      const uint8_t attr = shown_cell(row, col)[1];
       if (attr != last) {
         char sgr[32];
         std::snprintf(sgr, sizeof sgr, "\x1b[0;%s%s3%d;4%dm", (attr & 8) ? "1;" : "",
@@ -95,11 +102,7 @@ bool write_screen_dump(const std::string& path, std::string* error) {
     return write_file(path, std::string(reinterpret_cast<const char*>(pc.text_memory), 4000), error);
   if (ext == ".txt") return write_file(path, screen_text(), error);
   if (ext == ".ans") return write_file(path, screen_ansi(), error);
-  static GlyphTable glyphs;
-  static bool loaded = false;
-  if (!loaded && !load_vga_glyphs(&glyphs, error)) return false;
-  loaded = true;
-  return write_text_png(path.c_str(), pc.text_memory, 25, pc.dac.entries, glyphs, error);
+  return write_display_png(path.c_str(), pc.text_memory, crt_frame_on_display(), pc.dac.entries, error);
 }
 
 std::string state_json(const RunResult& result) {

@@ -1,5 +1,7 @@
-// What a run leaves behind on request: the screen (rows 1..25 of screen memory) as raw bytes,
-// UTF-8 text, an ANSI file or a PNG picture, and the machine's state as JSON.
+// What a run leaves behind on request: the screen as raw bytes (rows 1..25 of screen memory),
+// as UTF-8 text or an ANSI file (the 25 rows the display shows, from its start address) or as
+// a PNG picture of the display's frame (row scan, cursor and blink too), and the machine's
+// state as JSON.
 #pragma once
 #include <string>
 

@@ -1,53 +1,24 @@
-// Renders text cells to pixels and writes them as PNG with libpng. The DAC's six bits become
-// eight as the VGA's converter does it, by repeating the top bits, so that 63 is 255.
+// Text pictures through the one scan-out of the VGA, and pixels to a PNG file with libpng. A
+// page of more than 25 rows is scanned out a screenful at a time, as the display would show
+// it with its start address moved on.
 #include "machine/png_writer.h"
 
 #include <png.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
 #include "machine/pc.h"
 
 namespace {
 
-uint32_t text_colour_rgb(const uint8_t* dac, int colour) {
-  const uint8_t* entry = dac + attribute_to_dac[colour & 15] * 3;
-  uint32_t rgb = 0;
-  for (int i = 0; i < 3; ++i) {
-    const uint32_t v = entry[i] & 63;
-    rgb = (rgb << 8) | (v << 2) | (v >> 4);
-  }
-  return rgb;
-}
-
-}  // namespace
-
-void render_text_pixels(const uint8_t* cells, int rows, const uint8_t* dac,
-                        const GlyphTable& glyphs, uint32_t* pixels) {
-  uint32_t palette[16];
-  for (int c = 0; c < 16; ++c) palette[c] = text_colour_rgb(dac, c);
-  for (int row = 0; row < rows; ++row)
-    for (int column = 0; column < 80; ++column) {
-      const uint8_t code = cells[(row * 80 + column) * 2];
-      const uint8_t attribute = cells[(row * 80 + column) * 2 + 1];
-      const uint32_t fg = palette[attribute & 15];
-      const uint32_t bg = palette[(attribute >> 4) & 7];
-      for (int y = 0; y < glyph_height; ++y) {
-        const uint16_t bits = glyphs.rows[code][y];
-        uint32_t* out = pixels + (row * glyph_height + y) * text_pixel_width + column * glyph_width;
-        for (int x = 0; x < glyph_width; ++x) out[x] = (bits & (0x100 >> x)) ? fg : bg;
-      }
-    }
-}
-
-bool write_text_png(const char* path, const uint8_t* cells, int rows, const uint8_t* dac,
-                    const GlyphTable& glyphs, std::string* error) {
-  const int height = rows * glyph_height;
-  std::vector<uint32_t> pixels(static_cast<size_t>(text_pixel_width) * height);
-  render_text_pixels(cells, rows, dac, glyphs, pixels.data());
-  std::vector<png_byte> rgb(pixels.size() * 3);
-  for (size_t i = 0; i < pixels.size(); ++i) {
+// Writes width x height pixels of 0x00RRGGBB.
+bool write_png(const char* path, const uint32_t* pixels, int width, int height, std::string* error) {
+  const size_t count = static_cast<size_t>(width) * height;
+  std::vector<png_byte> rgb(count * 3);
+  for (size_t i = 0; i < count; ++i) {
     rgb[i * 3] = static_cast<png_byte>(pixels[i] >> 16);
     rgb[i * 3 + 1] = static_cast<png_byte>(pixels[i] >> 8);
     rgb[i * 3 + 2] = static_cast<png_byte>(pixels[i]);
@@ -67,13 +38,52 @@ bool write_text_png(const char* path, const uint8_t* cells, int rows, const uint
     return false;
   }
   png_init_io(png, file);
-  png_set_IHDR(png, info, text_pixel_width, height, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+  png_set_IHDR(png, info, width, height, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
                PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
   png_write_info(png, info);
-  for (int y = 0; y < height; ++y) png_write_row(png, &rgb[static_cast<size_t>(y) * text_pixel_width * 3]);
+  for (int y = 0; y < height; ++y) png_write_row(png, &rgb[static_cast<size_t>(y) * width * 3]);
   png_write_end(png, nullptr);
   png_destroy_write_struct(&png, &info);
   const bool closed = std::fclose(file) == 0;
   if (!closed) *error = std::string("cannot write ") + path;
   return closed;
+}
+
+void frame_pixels(const uint8_t* text_memory, const CrtFrame& crt, const uint8_t* dac, uint32_t* pixels) {
+  std::vector<uint8_t> indices(static_cast<size_t>(frame_width) * frame_height);
+  uint32_t colours[256];
+  scan_out_frame(text_memory, crt, vga_glyphs, indices.data());
+  dac_colour_table(dac, colours);
+  colour_frame(indices.data(), colours, pixels, frame_width);
+}
+
+}  // namespace
+
+void render_text_pixels(const uint8_t* cells, int rows, const uint8_t* dac, uint32_t* pixels) {
+  constexpr int screen_rows = frame_height / glyph_height;
+  std::vector<uint8_t> memory(text_memory_bytes, 0);
+  std::memcpy(memory.data(), cells, static_cast<size_t>(std::min(rows * text_columns * 2, text_memory_bytes)));
+  std::vector<uint32_t> frame(static_cast<size_t>(frame_width) * frame_height);
+  for (int first = 0; first < rows; first += screen_rows) {
+    // The cursor hidden (start above end), the blink counters at their first frame.
+    const CrtFrame crt{static_cast<uint16_t>(first * text_columns), 0, 0, 1, 0, 0};
+    frame_pixels(memory.data(), crt, dac, frame.data());
+    const int lines = std::min(rows - first, screen_rows) * glyph_height;
+    std::memcpy(pixels + static_cast<size_t>(first) * glyph_height * frame_width, frame.data(),
+                static_cast<size_t>(lines) * frame_width * sizeof(uint32_t));
+  }
+}
+
+bool write_text_png(const char* path, const uint8_t* cells, int rows, const uint8_t* dac,
+                    std::string* error) {
+  std::vector<uint32_t> pixels(static_cast<size_t>(text_pixel_width) * rows * glyph_height);
+  render_text_pixels(cells, rows, dac, pixels.data());
+  return write_png(path, pixels.data(), text_pixel_width, rows * glyph_height, error);
+}
+
+bool write_display_png(const char* path, const uint8_t* text_memory, const CrtFrame& crt,
+                       const uint8_t* dac, std::string* error) {
+  std::vector<uint32_t> pixels(static_cast<size_t>(frame_width) * frame_height);
+  frame_pixels(text_memory, crt, dac, pixels.data());
+  return write_png(path, pixels.data(), frame_width, frame_height, error);
 }

@@ -29,6 +29,8 @@ CrtFrame crt_frame_of_pc(int64_t frame) {
   return crt;
 }
 
+CrtFrame crt_frame_on_display() { return crt_frame_of_pc(pc.frames > 0 ? pc.frames - 1 : 0); }
+
 // The VGA's blink counter: bit 3 of the frame count switches the cursor, bit 4 the
 // characters, so the cursor blinks twice as fast.
 bool cursor_blink_on(int64_t frame) { return (frame & 8) == 0; }

@@ -22,6 +22,8 @@ struct CrtFrame {
 
 // The frame the emulated PC shows now (frame number `frame`).
 CrtFrame crt_frame_of_pc(int64_t frame);
+// The same for the frame on the display now: the last one presented (frame 0 before any).
+CrtFrame crt_frame_on_display();
 
 // The cursor's blink: on for 8 frames, off for 8; characters with the blink bit: on for 16,
 // off for 16. Both count from frame 0, as the VGA counts from power-on.

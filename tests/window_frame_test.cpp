@@ -9,7 +9,6 @@
 
 #include "machine/glyphs.h"
 #include "machine/pc.h"
-#include "machine/png_writer.h"
 #include "hosts/window/window_bell.h"
 #include "machine/scan_out.h"
 #include "hosts/window/window_keys.h"
@@ -31,9 +30,7 @@ std::vector<uint32_t> scanned_out(const uint8_t* memory, const CrtFrame& crt, co
 }
 
 TEST(WindowFrame, ScanOutMatchesThePixelModel) {
-  std::string why;
-  const GlyphTable* glyphs = model_glyphs(&why);
-  if (glyphs == nullptr) GTEST_SKIP() << why;
+  const GlyphTable* glyphs = &vga_glyphs;
   const std::vector<uint8_t> memory = busy_memory();
   uint8_t faded[768];
   for (int i = 0; i < 768; ++i) faded[i] = static_cast<uint8_t>(vga_default_palette[i] * 37 / 63);
@@ -64,18 +61,6 @@ TEST(WindowFrame, ScanOutMatchesThePixelModel) {
         }
     EXPECT_EQ(wrong, 0) << c.what << ": first wrong pixel at " << first_x << "," << first_y;
   }
-}
-
-// With the display at the top of memory and nothing blinking, a frame is the PNG's picture.
-TEST(WindowFrame, PlainFrameIsTheHeadlessPicture) {
-  std::string why;
-  const GlyphTable* glyphs = model_glyphs(&why);
-  if (glyphs == nullptr) GTEST_SKIP() << why;
-  std::vector<uint8_t> memory = busy_memory();
-  for (int i = 1; i < text_memory_bytes; i += 2) memory[i] &= 0x7F;
-  std::vector<uint32_t> picture(text_pixel_width * 400);
-  render_text_pixels(memory.data(), 25, vga_default_palette, *glyphs, picture.data());
-  EXPECT_TRUE(scanned_out(memory.data(), {0, 0, 0, 10, 0, 16}, *glyphs, vga_default_palette) == picture);
 }
 
 TEST(WindowFrame, DacLevelsWidenToEightBits) {

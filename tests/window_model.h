@@ -1,28 +1,13 @@
 // A model of the VGA's text-mode picture worked out one pixel at a time from the glyph table,
-// for the window tests to hold the scan-out and the window against; and a screen memory that
-// holds every code and attribute.
+// for the window and picture tests to hold the scan-out, the window and the PNG against; and a
+// screen memory that holds every code and attribute.
 #pragma once
 #include <cstdint>
-#include <fstream>
-#include <string>
 #include <vector>
 
 #include "machine/glyphs.h"
 #include "machine/pc.h"
 #include "machine/scan_out.h"
-
-inline const GlyphTable* model_glyphs(std::string* why) {
-  static GlyphTable glyphs;
-  static bool loaded = false;
-  static std::string error;
-  if (!std::ifstream(vga_font_path)) {
-    *why = std::string(vga_font_path) + " is not installed (fonts-pc)";
-    return nullptr;
-  }
-  if (!loaded && error.empty()) loaded = load_vga_glyphs(&glyphs, &error);
-  *why = error;
-  return loaded ? &glyphs : nullptr;
-}
 
 inline uint32_t model_dac_rgb(const uint8_t* dac, int entry) {
   uint32_t rgb = 0;

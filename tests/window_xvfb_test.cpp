@@ -4,7 +4,6 @@
 // Skipped with a message where Xvfb cannot start.
 #include <gtest/gtest.h>
 #include <SDL.h>
-#include <png.h>
 #include <pty.h>
 
 #include <atomic>
@@ -19,6 +18,7 @@
 #include "machine/pc.h"
 #include "machine/record.h"
 #include "launch/run.h"
+#include "tests/png_read.h"
 #include "tests/window_model.h"
 #include "tests/window_xvfb.h"
 
@@ -73,8 +73,6 @@ class WindowTest : public ::testing::Test {
   static void TearDownTestSuite() { xvfb.stop(); }
   void SetUp() override {
     if (xvfb.x() == nullptr) GTEST_SKIP() << xvfb_why;
-    const GlyphTable* glyphs = model_glyphs(&why_);
-    if (glyphs == nullptr) GTEST_SKIP() << why_;
   }
 
   // Runs a program in the window with no terminal on standard output; side() meanwhile on a
@@ -109,8 +107,6 @@ class WindowTest : public ::testing::Test {
     std::fclose(out);
     return result;
   }
-
-  std::string why_;
 };
 
 // Where the picture differs from what the window shows: the picture at `scale` with its top
@@ -148,20 +144,6 @@ void expect_window_shows(const Picture& picture, int scale, int x0, int y0, cons
     difference = compare_window(shown, w, h, picture, scale, x0, y0);
   }
   EXPECT_EQ(difference, "") << what;
-}
-
-Picture read_png(const char* path) {
-  png_image image;
-  std::memset(&image, 0, sizeof image);
-  image.version = PNG_IMAGE_VERSION;
-  if (!png_image_begin_read_from_file(&image, path)) return {};
-  image.format = PNG_FORMAT_RGB;
-  std::vector<uint8_t> rgb(PNG_IMAGE_SIZE(image));
-  if (!png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr)) return {};
-  Picture picture(image.width * image.height);
-  for (size_t i = 0; i < picture.size(); ++i)
-    picture[i] = (uint32_t{rgb[i * 3]} << 16) | (uint32_t{rgb[i * 3 + 1]} << 8) | rgb[i * 3 + 2];
-  return picture;
 }
 
 // Polls the window until it is almost black, as in the frames around the end of a fade-out.
@@ -255,9 +237,6 @@ TEST_F(WindowTest, TitleAfterFadeInIsTheHeadlessPicture) {
   EXPECT_EQ(compare_window(title, w, h, png, 2, 0, 0), "") << title_name;
 }
 
-// The state each step sets, read by the program entry below.
-const GlyphTable* scan_glyphs;
-
 void write_dac(const uint8_t* dac) {
   port_out(0x3C8, 0);
   for (int i = 0; i < 768; ++i) port_out(0x3C9, dac[i]);
@@ -279,7 +258,7 @@ void scan_out_entry() {
   uint8_t faded[768];
   for (int i = 0; i < 768; ++i) faded[i] = static_cast<uint8_t>(vga_default_palette[i] * 23 / 63);
   write_dac(faded);
-  expect_window_shows(model_picture(memory.data(), {0, 0, 0, 10, 0, 0}, *scan_glyphs, faded), 2, 0, 0,
+  expect_window_shows(model_picture(memory.data(), {0, 0, 0, 10, 0, 0}, vga_glyphs, faded), 2, 0, 0,
                       "a fade step");
 
   // A smooth-scroll position: row 37 at the top, entered at its scan line 9.
@@ -288,12 +267,12 @@ void scan_out_entry() {
   write_crtc(0x0D, (37 * 80) & 0xFF);
   write_crtc(0x08, 9);
   const CrtFrame scrolled{37 * 80, 9, 0, 10, 0, 0};
-  expect_window_shows(model_picture(memory.data(), scrolled, *scan_glyphs, vga_default_palette), 2, 0, 0,
+  expect_window_shows(model_picture(memory.data(), scrolled, vga_glyphs, vga_default_palette), 2, 0, 0,
                       "start address 2960, preset row scan 9");
 
   // Resized, the window takes the largest whole factor that fits and centres the picture.
   xvfb.resize(xvfb.find_window(window_name), 1000, 600);
-  expect_window_shows(model_picture(memory.data(), scrolled, *scan_glyphs, vga_default_palette), 1, 140, 100,
+  expect_window_shows(model_picture(memory.data(), scrolled, vga_glyphs, vga_default_palette), 1, 140, 100,
                       "a 1000x600 window");
 
   // The cursor on scan lines 11-12 of its cell, blinking: both phases are seen, and nothing else.
@@ -307,8 +286,8 @@ void scan_out_entry() {
   cursor_on.cursor_end = 12;
   CrtFrame cursor_off = cursor_on;
   cursor_off.frame = 8;
-  const Picture on = model_picture(memory.data(), cursor_on, *scan_glyphs, vga_default_palette);
-  const Picture off = model_picture(memory.data(), cursor_off, *scan_glyphs, vga_default_palette);
+  const Picture on = model_picture(memory.data(), cursor_on, vga_glyphs, vga_default_palette);
+  const Picture off = model_picture(memory.data(), cursor_off, vga_glyphs, vga_default_palette);
   ASSERT_NE(on, off);
   const Window window = xvfb.find_window(window_name);
   int seen_on = 0, seen_off = 0, seen_other = 0;
@@ -327,7 +306,6 @@ void scan_out_entry() {
 }
 
 TEST_F(WindowTest, FadeStepScrollAndCursorAsScannedOut) {
-  scan_glyphs = model_glyphs(&why_);
   const RunResult result = run_in_window(Program{"scan", scan_out_entry, nullptr}, [] {});
   EXPECT_EQ(result.exit_code, 0);
 }

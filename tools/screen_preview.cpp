@@ -5,7 +5,6 @@
 #include <cstdio>
 #include <string>
 
-#include "machine/glyphs.h"
 #include "machine/pc.h"
 #include "machine/png_writer.h"
 #include "tools/screen_source.h"
@@ -20,11 +19,8 @@ int main(int argc, char** argv) {
   if (!read_source_file(argv[1], &text)) return 1;
   ScreenSource screen;
   std::string error;
-  static GlyphTable glyphs;
   if (!parse_screen_source(argv[1], text, &screen, &error) ||
-      !load_vga_glyphs(&glyphs, &error) ||
-      !write_text_png(argv[2], screen.cells.data(), screen.rows, vga_default_palette, glyphs,
-                      &error)) {
+      !write_text_png(argv[2], screen.cells.data(), screen.rows, vga_default_palette, &error)) {
     std::fprintf(stderr, "%s\n", error.c_str());
     return 1;
   }

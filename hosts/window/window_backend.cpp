@@ -32,7 +32,7 @@ constexpr int64_t never = INT64_MAX;
 
 class WindowBackend : public Backend {
  public:
-  WindowBackend(Options options, const GlyphTable& glyphs) : options_(std::move(options)), glyphs_(glyphs) {
+  explicit WindowBackend(Options options) : options_(std::move(options)) {
     indices_.resize(static_cast<size_t>(frame_width) * frame_height);
   }
 
@@ -70,7 +70,7 @@ class WindowBackend : public Backend {
   // of the frames that one advance passes (a program that fell behind), only the last is drawn.
   // No program code runs within an advance, so screen memory and the DAC are still the frame's.
   void present() override {
-    taken_ = crt_frame_of_pc(pc.frames - 1);
+    taken_ = crt_frame_on_display();
     frame_taken_ = true;
   }
 
@@ -193,7 +193,7 @@ class WindowBackend : public Backend {
     const bool dac_changed = force || std::memcmp(shown_dac_, pc.dac.entries, sizeof shown_dac_) != 0;
     if (!scan_changed && !dac_changed) return;
     if (scan_changed) {
-      scan_out_frame(shown_memory_, crt, glyphs_, indices_.data());
+      scan_out_frame(shown_memory_, crt, vga_glyphs, indices_.data());
       shown_ = crt;
       shown_cursor_drawn_ = cursor_drawn;
       shown_blink_drawn_ = blink_drawn;
@@ -235,7 +235,6 @@ class WindowBackend : public Backend {
   }
 
   Options options_;
-  const GlyphTable& glyphs_;
   WindowVideo video_;
   std::chrono::steady_clock::time_point origin_;
   bool closed_ = false;
@@ -253,9 +252,6 @@ class WindowBackend : public Backend {
   std::vector<uint8_t> indices_;
   uint32_t colours_[256] = {};
 };
-
-GlyphTable window_glyphs;
-bool window_glyphs_loaded = false;
 
 // A display the user can see: X11 or Wayland named in the environment, or a video driver the
 // user asked SDL for by name. SDL would otherwise settle for its offscreen driver, whose
@@ -292,12 +288,7 @@ std::unique_ptr<Backend> make_window_backend(const Options& options, std::string
     return nullptr;
   }
   *no_display = false;
-  if (!window_glyphs_loaded && !load_vga_glyphs(&window_glyphs, why)) {
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
-    return nullptr;
-  }
-  window_glyphs_loaded = true;
-  auto backend = std::make_unique<WindowBackend>(options, window_glyphs);
+  auto backend = std::make_unique<WindowBackend>(options);
   if (!backend->open(why)) return nullptr;
   return backend;
 }
