@@ -24,6 +24,7 @@ struct Options {
   bool cp437_charset = false;  // --charset=cp437
   int colors = 0;              // --colors: 16, 256 or 24 (bit); 0 = as the terminal says
   bool aspect = false;         // --aspect
+  int scale = 0;               // --scale: the window's whole factor at start; 0 = the largest that fits
   bool help = false;
   bool version = false;
 };

@@ -20,6 +20,7 @@ std::string usage_text(const char* program) {
          "  --charset=cp437        send code page 437 bytes (terminals of the board world)\n"
          "  --colors=16|256|24bit  force a colour mode instead of asking the terminal\n"
          "  --aspect               stretch the window to 4:3 as a monitor shows it\n"
+         "  --scale N              open the window at N times the picture (1-8); Alt+Enter: full screen\n"
          "\n"
          "Headless (with --headless):\n"
          "  --keys SCRIPT          keys to type, e.g. '<Down><Down><Enter>'\n"
@@ -138,6 +139,13 @@ bool parse_options(int argc, char** argv, Options* out, std::string* error) {
     } else if (arg == "--aspect") {
       if (!no_value()) return false;
       out->aspect = true;
+    } else if (arg == "--scale") {
+      if (!take_value()) return false;
+      if (value.size() != 1 || value[0] < '1' || value[0] > '8') {
+        *error = "--scale: '" + value + "' is not a whole factor from 1 to 8";
+        return false;
+      }
+      out->scale = value[0] - '0';
     } else if (arg == "--charset") {
       if (!take_value()) return false;
       if (value != "cp437" && value != "utf-8" && value != "utf8") {

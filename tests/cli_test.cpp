@@ -9,6 +9,9 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
+
+#include "launch/options.h"
 
 namespace {
 
@@ -47,6 +50,8 @@ TEST(CommandLine, RefusalsNameWhatIsWrong) {
       {"--headless --clock 1996-02-30T10:00:00.00", "--clock"},
       {"--headless --screen-out a.gif", ".bin, .txt, .ans or .png"},
       {"--headless --idle-limit soon", "--idle-limit"},
+      {"--window --scale 9", "--scale: '9' is not a whole factor from 1 to 8"},
+      {"--window --scale 0", "--scale: '0'"},
       {"--frobnicate", "unknown argument '--frobnicate'"},
       {"", "needs a terminal (or --headless)"},
   };
@@ -54,6 +59,21 @@ TEST(CommandLine, RefusalsNameWhatIsWrong) {
     const Outcome o = run(c.args);
     EXPECT_EQ(o.status, 2) << c.args;
     EXPECT_NE(o.output.find(c.message_part), std::string::npos) << c.args << ": " << o.output;
+  }
+}
+
+// The window's whole factor, in either form of a valued option; none asks for the largest.
+TEST(CommandLine, ScaleTakesAWholeFactor) {
+  struct Case {
+    std::vector<const char*> args;
+    int scale;
+  } cases[] = {{{"appform", "--scale", "3"}, 3}, {{"appform", "--scale=8", "--aspect"}, 8}, {{"appform"}, 0}};
+  for (Case& c : cases) {
+    Options options;
+    std::string error;
+    ASSERT_TRUE(parse_options(static_cast<int>(c.args.size()), const_cast<char**>(c.args.data()), &options, &error))
+        << error;
+    EXPECT_EQ(options.scale, c.scale) << c.args.size() << " arguments";
   }
 }
 

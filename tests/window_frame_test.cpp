@@ -96,7 +96,12 @@ TEST(WindowLayout, LargestWholeFactorCentred) {
       {720, 540, true, {1, 0, 0, 720, 540}},
       {1920, 1080, true, {2, 240, 0, 1440, 1080}},
       {1920, 1079, true, {1, 600, 269, 720, 540}},
-      {500, 300, false, {1, -110, -50, 720, 400}},
+      // Too small for the picture: shrunk to fit, in proportion.
+      {500, 300, false, {1, 0, 11, 500, 278}},
+      {719, 400, false, {1, 0, 0, 719, 399}},
+      {640, 480, true, {1, 0, 0, 640, 480}},
+      {1000, 500, true, {1, 166, 0, 667, 500}},
+      {0, 0, false, {1, 0, 0, 1, 1}},
   };
   for (const Case& c : cases) {
     const WindowLayout l = window_layout(c.w, c.h, c.aspect);

@@ -1,6 +1,7 @@
 // A private X server for the window tests and benchmark: Xvfb started on a free display
 // (it names it on a pipe), the process pointed at it, and the few X requests a test needs:
-// find a program's window, read its pixels, resize it, ask it to close, type on it (xdotool).
+// find a program's window, read its pixels, resize it, ask it to close, type on it (xdotool);
+// and, for what only a window manager does (full screen), a small one started on it.
 #pragma once
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -71,7 +72,39 @@ class Xvfb {
     return true;
   }
 
+  // Starts Debian's evilwm on the display, which honours a window's request for full screen;
+  // false (with why) when it cannot start or does not take the display over.
+  bool start_window_manager(std::string* why) {
+    const char* argv[] = {"evilwm", nullptr};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    const int spawned = posix_spawnp(&wm_pid_, "evilwm", &actions, nullptr, const_cast<char**>(argv), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0) {
+      wm_pid_ = 0;
+      *why = "evilwm is not installed (Debian's package evilwm)";
+      return false;
+    }
+    // A window manager is in charge once it redirects the root window's structure requests.
+    for (int waited = 0; waited < 5000; waited += 20) {
+      XWindowAttributes a;
+      if (XGetWindowAttributes(x_, DefaultRootWindow(x_), &a) != 0 &&
+          (a.all_event_masks & SubstructureRedirectMask) != 0)
+        return true;
+      usleep(20000);
+    }
+    *why = "evilwm did not take the display";
+    return false;
+  }
+
   void stop() {
+    if (wm_pid_ > 0) {
+      kill(wm_pid_, SIGTERM);
+      waitpid(wm_pid_, nullptr, 0);
+    }
+    wm_pid_ = 0;
     if (x_ != nullptr) XCloseDisplay(x_);
     x_ = nullptr;
     if (pid_ > 0) {
@@ -86,24 +119,9 @@ class Xvfb {
   const std::string& display() const { return display_; }
   Display* x() const { return x_; }
 
-  // The viewable top-level window with this name, or 0.
-  Window find_window(const char* name) const {
-    Window root, parent, *children = nullptr;
-    unsigned count = 0;
-    Window found = 0;
-    if (XQueryTree(x_, DefaultRootWindow(x_), &root, &parent, &children, &count) == 0) return 0;
-    for (unsigned i = 0; i < count && found == 0; ++i) {
-      XWindowAttributes a;
-      char* title = nullptr;
-      if (XGetWindowAttributes(x_, children[i], &a) == 0 || a.map_state != IsViewable) continue;
-      if (XFetchName(x_, children[i], &title) != 0 && title != nullptr) {
-        if (std::strcmp(title, name) == 0) found = children[i];
-        XFree(title);
-      }
-    }
-    if (children != nullptr) XFree(children);
-    return found;
-  }
+  // The viewable top-level window with this name, or 0; under a window manager, the window
+  // inside its frame.
+  Window find_window(const char* name) const { return find_below(DefaultRootWindow(x_), name, 2); }
 
   // Waits up to timeout_ms for the window to be viewable.
   Window wait_for_window(const char* name, int timeout_ms) const {
@@ -139,8 +157,9 @@ class Xvfb {
     return pixels;
   }
 
+  // Resizes the window, its top left put at the screen's, so that all of it can be read back.
   void resize(Window window, int w, int h) const {
-    XResizeWindow(x_, window, w, h);
+    XMoveResizeWindow(x_, window, 0, 0, w, h);
     XSync(x_, False);
   }
 
@@ -177,7 +196,27 @@ class Xvfb {
   }
 
  private:
+  Window find_below(Window top, const char* name, int depth) const {
+    Window root, parent, *children = nullptr;
+    unsigned count = 0;
+    Window found = 0;
+    if (XQueryTree(x_, top, &root, &parent, &children, &count) == 0) return 0;
+    for (unsigned i = 0; i < count && found == 0; ++i) {
+      XWindowAttributes a;
+      char* title = nullptr;
+      if (XGetWindowAttributes(x_, children[i], &a) == 0 || a.map_state != IsViewable) continue;
+      if (XFetchName(x_, children[i], &title) != 0 && title != nullptr) {
+        if (std::strcmp(title, name) == 0) found = children[i];
+        XFree(title);
+      }
+      if (found == 0 && depth > 1) found = find_below(children[i], name, depth - 1);
+    }
+    if (children != nullptr) XFree(children);
+    return found;
+  }
+
   pid_t pid_ = 0;
+  pid_t wm_pid_ = 0;
   std::string display_;
   Display* x_ = nullptr;
 };

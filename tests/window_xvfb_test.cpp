@@ -6,11 +6,15 @@
 #include <SDL.h>
 #include <pty.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "appform/appform.h"
 #include "console/console.h"
@@ -65,6 +69,14 @@ class OutputTo {
   int saved_;
 };
 
+// A window run's options: the window host, no sound.
+Options window_options() {
+  Options options;
+  options.backend = BackendKind::window;
+  options.mute = true;
+  return options;
+}
+
 class WindowTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
@@ -79,10 +91,7 @@ class WindowTest : public ::testing::Test {
   // thread of its own. A run still going after a minute has its window closed, so that a
   // failing test ends.
   template <typename Side>
-  RunResult run_in_window(const Program& program, Side side) {
-    Options options;
-    options.backend = BackendKind::window;
-    options.mute = true;
+  RunResult run_in_window(const Program& program, Side side, Options options = window_options()) {
     FILE* out = std::tmpfile();
     RunResult result;
     std::atomic<bool> done{false};
@@ -132,18 +141,117 @@ std::string compare_window(const Picture& shown, int w, int h, const Picture& pi
   return std::to_string(wrong) + " pixels differ, first " + first;
 }
 
-// Frames go on being presented while a test looks at the window, until it shows the picture
-// or two seconds have passed.
-void expect_window_shows(const Picture& picture, int scale, int x0, int y0, const char* what) {
-  const Window window = xvfb.find_window(window_name);
+// Frames go on being presented while a test looks at the window, until what it shows passes
+// the check (an empty answer) or two seconds have passed.
+template <typename Check>
+void expect_window_passes(Check check, const char* what) {
   std::string difference = "no window";
   for (int tries = 0; tries < 70 && !difference.empty(); ++tries) {
     pc_wait_until(pc.now_us + 30000);
     int w, h;
-    const Picture shown = xvfb.grab(window, &w, &h);
-    difference = compare_window(shown, w, h, picture, scale, x0, y0);
+    const Picture shown = xvfb.grab(xvfb.find_window(window_name), &w, &h);
+    difference = shown.empty() ? "nothing could be read from the window" : check(shown, w, h);
   }
   EXPECT_EQ(difference, "") << what;
+}
+
+void expect_window_shows(const Picture& picture, int scale, int x0, int y0, const char* what) {
+  expect_window_passes([&](const Picture& shown, int w, int h) {
+    return compare_window(shown, w, h, picture, scale, x0, y0);
+  }, what);
+}
+
+// Where the window is not black outside the rectangle (x0, y0, pw, ph), or the picture in it
+// does not reach each of its four edges.
+std::string picture_fills(const Picture& shown, int w, int h, int x0, int y0, int pw, int ph) {
+  bool top = false, bottom = false, left = false, right = false;
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      const uint32_t p = shown[static_cast<size_t>(y) * w + x];
+      const bool inside = x >= x0 && y >= y0 && x < x0 + pw && y < y0 + ph;
+      if (!inside && p != 0) return "lit at " + std::to_string(x) + "," + std::to_string(y) + ", outside the picture";
+      if (p == 0) continue;
+      top = top || y == y0;
+      bottom = bottom || y == y0 + ph - 1;
+      left = left || x == x0;
+      right = right || x == x0 + pw - 1;
+    }
+  if (!(top && bottom && left && right)) return "the picture does not reach every edge of its place";
+  return "";
+}
+
+bool channels_near(uint32_t a, uint32_t b) {
+  for (int shift = 0; shift < 24; shift += 8) {
+    const int d = static_cast<int>((a >> shift) & 255) - static_cast<int>((b >> shift) & 255);
+    if (d > 2 || d < -2) return false;
+  }
+  return true;
+}
+
+bool channels_between(uint32_t v, uint32_t a, uint32_t b) {
+  for (int shift = 0; shift < 24; shift += 8) {
+    const int c = (v >> shift) & 255, ca = (a >> shift) & 255, cb = (b >> shift) & 255;
+    if (c < std::min(ca, cb) - 2 || c > std::max(ca, cb) + 2) return false;
+  }
+  return true;
+}
+
+// How the window's 4:3 picture departs from a sharp stretch of the frame `picture`, placed at
+// (x0, y0) in pw x ph and `scale` times as wide: black around it; every column of the frame
+// `scale` columns wide; every row one line of the frame or a blend of two neighbouring lines,
+// near its place and in order from top to bottom; and at most one blended row between two
+// lines, where a smooth stretch of the whole would blend over several. Empty when it is sharp.
+std::string aspect_departure(const Picture& shown, int w, int h, const Picture& picture, int scale, int x0,
+                             int y0, int pw, int ph) {
+  if (w < x0 + pw || h < y0 + ph) return "the window is " + std::to_string(w) + "x" + std::to_string(h);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x)
+      if ((x < x0 || y < y0 || x >= x0 + pw || y >= y0 + ph) && shown[static_cast<size_t>(y) * w + x] != 0)
+        return "lit at " + std::to_string(x) + "," + std::to_string(y) + ", outside the picture";
+  auto frame_pixel = [&](int line, int x) { return picture[line * frame_width + (x - x0) / scale]; };
+  auto row_is_line = [&](int y, int line) {
+    for (int x = x0; x < x0 + pw; ++x)
+      if (!channels_near(shown[static_cast<size_t>(y) * w + x], frame_pixel(line, x))) return false;
+    return true;
+  };
+  auto row_blends = [&](int y, int line) {
+    for (int x = x0; x < x0 + pw; ++x)
+      if (!channels_between(shown[static_cast<size_t>(y) * w + x], frame_pixel(line, x), frame_pixel(line + 1, x)))
+        return false;
+    return true;
+  };
+  std::vector<int> blended(frame_height, 0);
+  int last = 0;
+  for (int y = y0; y < y0 + ph; ++y) {
+    const double at = (y - y0 + 0.5) * frame_height / ph - 0.5;  // the frame's line at the row's centre
+    const int near = static_cast<int>(at);
+    int best = -1;
+    bool blend = false;
+    double distance = 3;
+    for (int line = std::max(0, near - 1); line <= std::min(frame_height - 1, near + 2); ++line)
+      if (std::abs(line - at) < distance && row_is_line(y, line)) {
+        best = line;
+        distance = std::abs(line - at);
+      }
+    // Lines repeat (a shade's rows alternate): of the blends that fit, the one nearest the row.
+    const bool pure = best >= 0;
+    for (int line = std::max(0, near - 1); !pure && line <= std::min(frame_height - 2, near + 1); ++line)
+      if (std::abs(line + 0.5 - at) < distance && row_blends(y, line)) {
+        best = line;
+        blend = true;
+        distance = std::abs(line + 0.5 - at);
+      }
+    const std::string row = "row " + std::to_string(y - y0) + " of the picture";
+    if (best < 0) return row + " is neither a line of the frame near line " + std::to_string(near) + " nor a blend of two";
+    if (best < last) return row + " goes back to line " + std::to_string(best) + " after " + std::to_string(last);
+    last = best;
+    if (blend) ++blended[best];
+  }
+  for (int line = 0; line < frame_height; ++line)
+    if (blended[line] > 1)
+      return std::to_string(blended[line]) + " rows blend lines " + std::to_string(line) + " and " +
+             std::to_string(line + 1);
+  return "";
 }
 
 // Polls the window until it is almost black, as in the frames around the end of a fade-out.
@@ -247,12 +355,19 @@ void write_crtc(uint8_t index, uint8_t value) {
   port_out(0x3D5, value);
 }
 
-void scan_out_entry() {
+// Every code and attribute in screen memory, nothing blinking and the cursor hidden, so that
+// the picture stands still; the memory as written.
+std::vector<uint8_t> show_still_memory() {
   std::vector<uint8_t> memory = busy_memory();
   for (int i = 1; i < text_memory_bytes; i += 2) memory[i] &= 0x7F;  // no blinking here
   std::memcpy(pc.text_memory, memory.data(), text_memory_bytes);
   write_crtc(0x0A, 0x0A);  // the cursor hidden as hide_cursor hides it
   write_crtc(0x0B, 0x00);
+  return memory;
+}
+
+void scan_out_entry() {
+  const std::vector<uint8_t> memory = show_still_memory();
 
   // A fade step: every component of the palette part way to black.
   uint8_t faded[768];
@@ -307,6 +422,62 @@ void scan_out_entry() {
 
 TEST_F(WindowTest, FadeStepScrollAndCursorAsScannedOut) {
   const RunResult result = run_in_window(Program{"scan", scan_out_entry, nullptr}, [] {});
+  EXPECT_EQ(result.exit_code, 0);
+}
+
+// --scale 1 opens the window at 720x400 where the desktop would take twice that; a window
+// smaller than the picture shows all of it, shrunk in proportion and centred.
+void scale_entry() {
+  const std::vector<uint8_t> memory = show_still_memory();
+  const Picture picture = model_picture(memory.data(), {0, 0, 0, 10, 0, 0}, vga_glyphs, vga_default_palette);
+  expect_window_shows(picture, 1, 0, 0, "--scale 1");
+  xvfb.resize(xvfb.find_window(window_name), 600, 300);
+  expect_window_passes([](const Picture& shown, int w, int h) {
+    if (w != 600 || h != 300) return "the window is " + std::to_string(w) + "x" + std::to_string(h);
+    return picture_fills(shown, w, h, 30, 0, 540, 300);
+  }, "a 600x300 window: the picture 540x300 in its middle");
+  end_hold_with_a_key();
+}
+
+TEST_F(WindowTest, ScaleOptionAndAWindowSmallerThanThePicture) {
+  Options options = window_options();
+  options.scale = 1;
+  const RunResult result = run_in_window(Program{"scale", scale_entry, nullptr}, [] {}, options);
+  EXPECT_EQ(result.exit_code, 0);
+}
+
+// --aspect at window sizes of either whole factor, a window too small for it, and back.
+void aspect_entry() {
+  const std::vector<uint8_t> memory = show_still_memory();
+  const Picture picture = model_picture(memory.data(), {0, 0, 0, 10, 0, 0}, vga_glyphs, vga_default_palette);
+  struct Case {
+    const char* what;
+    int w, h;             // the window
+    int scale, x, y, pw, ph;  // where the picture lies, how wide a column is
+  } cases[] = {
+      {"opened at --scale 1", 0, 0, 1, 0, 0, 720, 540},
+      {"a 1000x700 window", 1000, 700, 1, 140, 80, 720, 540},
+      {"a 1500x1100 window", 1500, 1100, 2, 30, 10, 1440, 1080},
+      {"a 600x500 window", 600, 500, 0, 0, 25, 600, 450},
+      {"a 1590x1190 window", 1590, 1190, 2, 75, 55, 1440, 1080},
+  };
+  for (const Case& c : cases) {
+    if (c.w > 0) xvfb.resize(xvfb.find_window(window_name), c.w, c.h);
+    expect_window_passes([&](const Picture& shown, int w, int h) {
+      if (c.w > 0 && (w != c.w || h != c.h)) return "the window is " + std::to_string(w) + "x" + std::to_string(h);
+      // Shrunk, the picture cannot be sharp; it still fills its place in proportion.
+      if (c.scale == 0) return picture_fills(shown, w, h, c.x, c.y, c.pw, c.ph);
+      return aspect_departure(shown, w, h, picture, c.scale, c.x, c.y, c.pw, c.ph);
+    }, c.what);
+  }
+  end_hold_with_a_key();
+}
+
+TEST_F(WindowTest, AspectIsSharpAtAnyWindowSize) {
+  Options options = window_options();
+  options.aspect = true;
+  options.scale = 1;
+  const RunResult result = run_in_window(Program{"aspect", aspect_entry, nullptr}, [] {}, options);
   EXPECT_EQ(result.exit_code, 0);
 }
 
@@ -410,6 +581,38 @@ TEST_F(WindowTest, LastScreenStaysInTheWindowOrGoesToTheTerminal) {
   EXPECT_EQ(printed_result.exit_code, 0);
   // The terminal turns each line end into CR LF.
   EXPECT_EQ(printed, "\x1b[0m\r\n\x1b[0;37;40m  \x1b[0;93;40mbye\x1b[0m\r\n");
+}
+
+// Under a window manager, which is what carries out a request for full screen.
+class ManagedWindowTest : public WindowTest {
+ protected:
+  static void SetUpTestSuite() {
+    WindowTest::SetUpTestSuite();
+    if (xvfb.x() != nullptr && !xvfb.start_window_manager(&xvfb_why)) xvfb.stop();
+  }
+};
+
+// Alt+Enter fills the 1600x1200 screen with the picture at twice its size, centred; again, and
+// the window is back at its size; the program never sees the key.
+void full_screen_entry() {
+  const std::vector<uint8_t> memory = show_still_memory();
+  const Picture picture = model_picture(memory.data(), {0, 0, 0, 10, 0, 0}, vga_glyphs, vga_default_palette);
+  const Window window = xvfb.wait_for_window(window_name, 10000);
+  expect_window_shows(picture, 1, 0, 0, "the window at --scale 1");
+  xvfb.focus(window);
+  xvfb.xdotool({"key", "alt+Return"});
+  expect_window_shows(picture, 2, 80, 200, "full screen");
+  xvfb.xdotool({"key", "alt+Return"});
+  expect_window_shows(picture, 1, 0, 0, "the window again");
+  EXPECT_FALSE(key_pressed()) << "Alt+Enter reached the program";
+  end_hold_with_a_key();
+}
+
+TEST_F(ManagedWindowTest, AltEnterTogglesFullScreen) {
+  Options options = window_options();
+  options.scale = 1;
+  const RunResult result = run_in_window(Program{"full", full_screen_entry, nullptr}, [] {}, options);
+  EXPECT_EQ(result.exit_code, 0);
 }
 
 }  // namespace

@@ -41,7 +41,9 @@ class WindowBackend : public Backend {
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
   }
 
-  bool open(std::string* why) { return video_.open(program_invocation_short_name, options_.aspect, 0, why); }
+  bool open(std::string* why) {
+    return video_.open(program_invocation_short_name, options_.aspect, options_.scale, why);
+  }
 
   void start() override {
     catch_end_signals(nullptr);  // SIGPIPE keeps its default
@@ -121,7 +123,10 @@ class WindowBackend : public Backend {
       switch (e.type) {
         case SDL_QUIT: closed_ = true; break;
         case SDL_WINDOWEVENT: take_window_event(e.window.event); break;
-        case SDL_KEYDOWN: take_key_press(e.key.keysym); break;
+        case SDL_KEYDOWN:
+          if (take_host_key(e.key)) break;
+          take_key_press(e.key.keysym);
+          break;
         case SDL_TEXTINPUT: take_text(e.text.text); break;
         default: break;
       }
@@ -135,6 +140,16 @@ class WindowBackend : public Backend {
     if (event == SDL_WINDOWEVENT_SIZE_CHANGED || event == SDL_WINDOWEVENT_EXPOSED ||
         event == SDL_WINDOWEVENT_SHOWN || event == SDL_WINDOWEVENT_RESTORED)
       video_.redraw();
+  }
+
+  // Alt+Enter belongs to the window: it toggles full screen and never reaches the PC (a key
+  // held down toggles once).
+  bool take_host_key(const SDL_KeyboardEvent& key) {
+    const SDL_Keycode sym = key.keysym.sym;
+    if ((sym != SDLK_RETURN && sym != SDLK_KP_ENTER) || (key.keysym.mod & KMOD_ALT) == 0) return false;
+    text_taken_ = false;
+    if (key.repeat == 0) video_.toggle_full_screen();
+    return true;
   }
 
   void take_key_press(const SDL_Keysym& keysym) {
@@ -224,6 +239,7 @@ class WindowBackend : public Backend {
     for (;;) {
       SDL_Event e;
       while (SDL_PollEvent(&e) != 0) {
+        if (e.type == SDL_KEYDOWN && take_host_key(e.key)) continue;
         if (e.type == SDL_QUIT || e.type == SDL_KEYDOWN) return;
         if (e.type == SDL_WINDOWEVENT) take_window_event(e.window.event);
       }

@@ -2,6 +2,7 @@
 #include "hosts/window/window_layout.h"
 
 #include <algorithm>
+#include <cstdint>
 
 #include "machine/scan_out.h"
 
@@ -20,6 +21,16 @@ WindowLayout window_layout(int output_w, int output_h, bool aspect) {
   l.scale = largest_scale(output_w, output_h, aspect);
   l.w = frame_width * l.scale;
   l.h = picture_height(aspect) * l.scale;
+  if (output_w < l.w || output_h < l.h) {
+    // The side that is shorter in proportion sets the size; the other follows, rounded.
+    if (static_cast<int64_t>(output_w) * l.h <= static_cast<int64_t>(output_h) * l.w) {
+      l.h = std::max(1, static_cast<int>((static_cast<int64_t>(output_w) * l.h * 2 + l.w) / (2 * l.w)));
+      l.w = std::max(1, output_w);
+    } else {
+      l.w = std::max(1, static_cast<int>((static_cast<int64_t>(output_h) * l.w * 2 + l.h) / (2 * l.h)));
+      l.h = std::max(1, output_h);
+    }
+  }
   l.x = (output_w - l.w) / 2;
   l.y = (output_h - l.h) / 2;
   return l;

@@ -1,6 +1,8 @@
 // Where the 720x400 picture lies in a window of any size: scaled by the largest whole factor
 // that fits (fractional scales would blur the 9x16 glyphs), optionally stretched to 4:3 as a
-// monitor showed the text mode, centred, the rest black.
+// monitor showed the text mode, centred, the rest black. A window too small for one picture
+// (a tiling window manager, full screen on a small display) gets it shrunk to fit, still in
+// proportion, rather than cut.
 #pragma once
 
 constexpr int aspect_height = 540;  // 720 wide at 4:3

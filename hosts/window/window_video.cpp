@@ -36,7 +36,6 @@ bool WindowVideo::open(const char* title, bool aspect, int scale, std::string* w
     close();
     return false;
   }
-  SDL_SetTextureScaleMode(texture_, SDL_ScaleModeNearest);
   SDL_RendererInfo info;
   if (SDL_GetRendererInfo(renderer_, &info) == 0) renderer_name_ = info.name;
   relayout();
@@ -54,12 +53,31 @@ void WindowVideo::close() {
   window_ = nullptr;
 }
 
+bool WindowVideo::full_screen() const {
+  return window_ != nullptr && (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0;
+}
+
+void WindowVideo::toggle_full_screen() {
+  const bool leaving = full_screen();
+  if (!leaving) SDL_GetWindowSize(window_, &windowed_w_, &windowed_h_);
+  if (SDL_SetWindowFullscreen(window_, leaving ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP) != 0) return;
+  // The window manager gives the old size back; where there is none, the window asks for it.
+  if (leaving && windowed_w_ > 0) SDL_SetWindowSize(window_, windowed_w_, windowed_h_);
+  // A text screen has no use for the mouse pointer over it.
+  SDL_ShowCursor(leaving ? SDL_ENABLE : SDL_DISABLE);
+  relayout();
+  redraw();
+}
+
 void WindowVideo::relayout() {
   int w = 0, h = 0;
   SDL_GetRendererOutputSize(renderer_, &w, &h);
   const WindowLayout next = window_layout(w, h, aspect_);
   const bool new_scale = next.scale != layout_.scale || prescaled_ == nullptr;
   layout_ = next;
+  // Shrunk below one pixel a pixel, nearest neighbour would drop whole scan lines.
+  const bool shrunk = layout_.w < frame_width;
+  SDL_SetTextureScaleMode(texture_, shrunk && !aspect_ ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
   if (!aspect_ || !new_scale) return;
   if (prescaled_ != nullptr) SDL_DestroyTexture(prescaled_);
   prescaled_ = nullptr;

@@ -1,7 +1,7 @@
 // The SDL window the text mode is shown in: a 720x400 streaming texture of 0x00RRGGBB pixels,
 // scaled by a whole factor with nearest-neighbour sampling (or to 4:3 through a whole-factor
-// copy and one smooth vertical step), letterboxed in black. No vertical sync: the emulated
-// PC's own frame clock paces the frames.
+// copy and one smooth vertical step), letterboxed in black, in a window of any size or full
+// screen. No vertical sync: the emulated PC's own frame clock paces the frames.
 #pragma once
 #include <SDL.h>
 
@@ -29,6 +29,9 @@ class WindowVideo {
   void redraw();
   // The window's size changed: a new layout.
   void relayout();
+  // Full screen on the window's display, or back to the window's size before it.
+  void toggle_full_screen();
+  bool full_screen() const;
 
   SDL_Window* window() const { return window_; }
   uint32_t window_id() const { return window_ != nullptr ? SDL_GetWindowID(window_) : 0; }
@@ -43,4 +46,5 @@ class WindowVideo {
   bool aspect_ = false;
   WindowLayout layout_{};
   const char* renderer_name_ = "";
+  int windowed_w_ = 0, windowed_h_ = 0;  // the window's size before full screen
 };
