@@ -75,7 +75,8 @@ void WindowVideo::relayout() {
   const WindowLayout next = window_layout(w, h, aspect_);
   const bool new_scale = next.scale != layout_.scale || prescaled_ == nullptr;
   layout_ = next;
-  // Shrunk below one pixel a pixel, nearest neighbour would drop whole scan lines.
+  // Shrunk to less than a window pixel per picture pixel, nearest neighbour would drop whole
+  // scan lines.
   const bool shrunk = layout_.w < frame_width;
   SDL_SetTextureScaleMode(texture_, shrunk && !aspect_ ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
   if (!aspect_ || !new_scale) return;
