@@ -271,6 +271,7 @@ std::vector<Row> table_rows() {
       {"", "fade step, scale 1", "BM_WindowFrame/scale:1/full:0", window_frame},
       {"", "fade step, scale 2", "BM_WindowFrame/scale:2/full:0", window_frame},
       {"", "appform's window idle at the menu", "BM_IdleMenuCpu", idle_cpu},
+      {"", "appform's start to its window on the screen", "BM_WindowStartUp", startup},
       {"Sound, replay and chip per minute of sound", "Nuked OPL3", "BM_ReplayAndChip/0", sound_minute},
       {"", "DOSBox OPL", "BM_ReplayAndChip/1", sound_minute},
       {"", "MAME OPL", "BM_ReplayAndChip/2", sound_minute},
