@@ -1,7 +1,7 @@
-// The run of one fuzz input: the run loop of a headless run, with its back end wrapped so that
-// every presented frame is also handed to the checker. Each process keeps one scratch folder
-// with a single run folder in it; a file that turns up in the scratch folder itself was
-// written outside the run's current directory.
+// The run of one fuzz input: the programs' own run sequence (run_program_on) on the headless
+// back end, wrapped so that every presented frame is also handed to the checker. Each process
+// keeps one scratch folder with a single run folder in it; a file that turns up in the
+// scratch folder itself was written outside the run's current directory.
 #include "fuzz/program_harness.h"
 
 #include <dirent.h>
@@ -35,11 +35,16 @@ std::string script_in_run;
 FILE* real_stderr = nullptr;
 FILE* quiet_stderr = nullptr;
 
+// The headless back end with the checks: the start check runs as the host starts, after the
+// run sequence has reset the program's records.
 class CheckedBackend : public Backend {
  public:
-  CheckedBackend(std::unique_ptr<Backend> inner, void (*frame)())
-      : inner_(std::move(inner)), frame_(frame) {}
-  void start() override { inner_->start(); }
+  CheckedBackend(std::unique_ptr<Backend> inner, const FuzzChecks& checks)
+      : inner_(std::move(inner)), start_(checks.start), frame_(checks.frame) {}
+  void start() override {
+    if (start_ != nullptr) start_();
+    inner_->start();
+  }
   void wait(int64_t t_us, bool until_key) override { inner_->wait(t_us, until_key); }
   void key_poll() override { inner_->key_poll(); }
   void present() override {
@@ -52,6 +57,7 @@ class CheckedBackend : public Backend {
 
  private:
   std::unique_ptr<Backend> inner_;
+  void (*start_)();
   void (*frame_)();
 };
 
@@ -148,22 +154,11 @@ RunResult fuzz_run_program(const Program& program, const std::string& script,
   options.idle_limit_ms = fuzz_idle_limit_ms;
   options.clock_given = true;
   if (!parse_clock(fuzz_clock, &options.clock)) fuzz_fail("the fuzz clock does not parse");
-  CheckedBackend backend(make_headless_backend(options), checks.frame);
+  CheckedBackend backend(make_headless_backend(options), checks);
 
   real_stderr = stderr;
   stderr = quiet_stderr;
-  pc_reset();
-  record_reset();
-  set_start_clock(options.clock);
-  if (program.reset != nullptr) program.reset();
-  if (checks.start != nullptr) checks.start();
-  set_backend(&backend);
-  backend.start();
-  RunResult result;
-  if (!catch_run_end(program.entry, &result)) result = RunResult{};
-  backend.restore();
-  backend.finish(result);
-  set_backend(nullptr);
+  const RunResult result = run_program_on(backend, program, options);
   stderr = real_stderr;
 
   if (checks.end != nullptr) checks.end(result);

@@ -75,18 +75,26 @@ std::unique_ptr<Backend> make_host(const Program& program, const Options& option
   return refused(program, "no such host", status);
 }
 
-RunResult run_program_on(Backend& host, const Program& program, const Options& options) {
+void start_run_on(Backend& host, const Program& program, const Options& options) {
   pc_reset();
   record_reset();
   set_start_clock(options.clock_given ? options.clock : host_local_time());
   if (program.reset != nullptr) program.reset();
   set_backend(&host);
   host.start();
-  RunResult result;
-  if (!catch_run_end(program.entry, &result)) result = RunResult{};
+}
+
+void finish_run_on(Backend& host, const RunResult& result) {
   host.restore();
   host.finish(result);
   set_backend(nullptr);
+}
+
+RunResult run_program_on(Backend& host, const Program& program, const Options& options) {
+  start_run_on(host, program, options);
+  RunResult result;
+  if (!catch_run_end(program.entry, &result)) result = RunResult{};
+  finish_run_on(host, result);
   return result;
 }
 

@@ -21,6 +21,12 @@ std::unique_ptr<Backend> make_host(const Program& program, const Options& option
 // started, the program run to its end, the host given back, then finished (its dumps).
 RunResult run_program_on(Backend& host, const Program& program, const Options& options);
 
+// Its two halves, for a caller that drives the program logic itself (a test calling console
+// operations one by one): start_run_on up to the host started, the program's entry unused;
+// finish_run_on from the host given back on.
+void start_run_on(Backend& host, const Program& program, const Options& options);
+void finish_run_on(Backend& host, const RunResult& result);
+
 // make_host, then run_program_on; the exit status. The end of the run is in *result when given.
 int run_program(const Program& program, const Options& options, RunResult* result = nullptr);
 

@@ -96,22 +96,17 @@ TEST_F(InfoPageTest, AWaitingKeyEndsItAfterOnePassAndIsDiscarded) {
 }
 
 TEST_F(InfoPageTest, TheMenuGetsNeitherTheKeyNorAFadeInOfThePage) {
-  boot_recording("");
   Options options;
   options.backend = BackendKind::headless;
   options.keys = "<Down><Enter><wait:3000><Enter>";
   options.idle_limit_ms = 4000;
+  options.clock_given = true;
+  parse_clock("1996-03-05T12:34:56.78", &options.clock);
   frames.clear();
-  std::unique_ptr<Backend> inner = make_headless_backend(options);
-  // Run the whole program through the recording back end.
-  pc_reset();
-  record_reset();
-  appform_reset();
-  recorder_ = std::make_unique<RecordingBackend>(std::move(inner));
-  set_backend(recorder_.get());
-  recorder_->start();
-  RunResult result;
-  catch_run_end(appform_main, &result);
+  // The whole program through the recording back end.
+  RecordingBackend recorder(make_headless_backend(options));
+  const Program appform{"appform", appform_main, appform_reset};
+  const RunResult result = run_program_on(recorder, appform, options);
   EXPECT_EQ(result.end, RunEnd::idle_limit);
   ASSERT_GE(run_record.screen_count, 3);
   EXPECT_STREQ(run_record.screens[1].name, "info_page");

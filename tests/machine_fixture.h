@@ -1,5 +1,6 @@
 // A fresh emulated PC with the headless back end, for tests that call console operations
-// directly: the records reset, a key script queued, the back end in place.
+// directly: the start of the programs' run sequence (the records reset, the clock set, the back
+// end started) with a key script queued.
 #pragma once
 #include <gtest/gtest.h>
 
@@ -9,6 +10,7 @@
 #include "console/console.h"
 #include "console/fader.h"
 #include "hosts/headless/headless.h"
+#include "launch/run.h"
 #include "machine/clock.h"
 #include "machine/pc.h"
 #include "machine/record.h"
@@ -23,16 +25,14 @@ class MachineTest : public ::testing::Test {
     Options options;
     options.backend = BackendKind::headless;
     options.keys = keys;
-    pc_reset();
-    record_reset();
-    console_reset();
-    fader_reset();
-    DateTime start;
-    parse_clock(clock, &start);
-    set_start_clock(start);
+    options.clock_given = parse_clock(clock, &options.clock);
     backend_ = make_headless_backend(options);
-    set_backend(backend_.get());
-    backend_->start();
+    // The run sequence's start; the test then calls the console's operations itself.
+    const Program console_only{"test", nullptr, [] {
+                                 console_reset();
+                                 fader_reset();
+                               }};
+    start_run_on(*backend_, console_only, options);
   }
 
   uint8_t char_at(int column, int row) const {

@@ -15,10 +15,9 @@
 #include <thread>
 #include <vector>
 
-#include "machine/backend.h"
-#include "machine/pc.h"
-#include "machine/record.h"
 #include "hosts/terminal/terminal_backend.h"
+#include "launch/run.h"
+#include "machine/pc.h"
 #include "tests/virtual_terminal.h"
 
 namespace {
@@ -110,15 +109,7 @@ TEST(TerminalBackendOverPty, SlowLinkDropsFramesNeverKeys) {
   options.mute = true;
   std::unique_ptr<Backend> backend = make_terminal_backend_on(options, slave, slave);
   auto terminal = std::make_unique<SlowTerminal>(master);
-  pc_reset();
-  record_reset();
-  set_backend(backend.get());
-  backend->start();
-  RunResult result;
-  catch_run_end(busy_program, &result);
-  backend->restore();
-  backend->finish(result);
-  set_backend(nullptr);
+  run_program_on(*backend, Program{"busy", busy_program, nullptr}, options);
   terminal->finish();
 
   const std::vector<std::pair<int, int>> want = {{'a', 0x1E}, {'b', 0x30}, {0, 0x48}, {'c', 0x2E}};
