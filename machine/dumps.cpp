@@ -7,6 +7,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "machine/colour.h"
 #include "machine/cp437.h"
 #include "machine/pc.h"
 #include "machine/png_writer.h"
@@ -47,7 +48,6 @@ std::string screen_text() {
 }
 
 std::string screen_ansi() {
-  static const int ansi_colour[8] = {0, 4, 2, 6, 1, 5, 3, 7};
   std::string text;
   int last = -1;
   for (int row = 0; row < 25; ++row) {
@@ -57,7 +57,7 @@ std::string screen_ansi() {
       if (attr != last) {
         char sgr[32];
         std::snprintf(sgr, sizeof sgr, "\x1b[0;%s%s3%d;4%dm", (attr & 8) ? "1;" : "",
-                      (attr & 0x80) ? "5;" : "", ansi_colour[attr & 7], ansi_colour[(attr >> 4) & 7]);
+                      (attr & 0x80) ? "5;" : "", ansi_colour_number(attr), ansi_colour_number(attr >> 4));
         text += sgr;
         last = attr;
       }
@@ -107,7 +107,7 @@ bool write_screen_dump(const std::string& path, std::string* error) {
 
 std::string state_json(const RunResult& result) {
   std::ostringstream out;
-  const bool visible = pc.crtc.cursor_start <= pc.crtc.cursor_end && pc.crtc.cursor_start < 16;
+  const bool visible = cursor_shape_visible(pc.crtc.cursor_start, pc.crtc.cursor_end);
   out << "{\"exit_code\": " << result.exit_code << ", \"end\": \"" << end_name(result.end) << "\",\n";
   if (result.end == RunEnd::runtime_error)
     out << " \"runtime_error\": {\"number\": " << result.runtime_error << ", \"at\": \""

@@ -40,6 +40,13 @@ struct Crtc {
   uint16_t latched_start;    // start address as taken at the last retrace's leading edge
 };
 
+// Whether a cursor shape shows at all: the CRT controller draws the cursor on the scan lines
+// start..end of its cell, so a start after the end or below the 16 lines of a character cell
+// leaves nothing to see. Blinking comes on top (scan_out.h).
+constexpr bool cursor_shape_visible(uint8_t start, uint8_t end) {
+  return start <= end && start < 16;
+}
+
 struct Pc {
   uint8_t text_memory[text_memory_bytes];
   int cursor_column;  // 1..80

@@ -5,16 +5,12 @@
 // has changed (a fade step), which is most frames of these programs.
 #include "machine/scan_out.h"
 
+#include "machine/colour.h"
 #include "machine/pc.h"
 
 namespace {
 
 constexpr int memory_cells = text_memory_bytes / 2;  // the scan-out wraps here
-
-uint8_t widen_6_to_8(uint8_t v) {
-  v &= 63;
-  return static_cast<uint8_t>((v << 2) | (v >> 4));
-}
 
 }  // namespace
 
@@ -40,7 +36,7 @@ void scan_out_frame(const uint8_t* text_memory, const CrtFrame& crt, const Glyph
                     uint8_t* indices) {
   // The row scan counter is four bits wide in a mode of 16-line characters.
   const int preset = crt.preset_row_scan & 15;
-  const bool cursor_shown = crt.cursor_start <= crt.cursor_end && cursor_blink_on(crt.frame);
+  const bool cursor_shown = cursor_shape_visible(crt.cursor_start, crt.cursor_end) && cursor_blink_on(crt.frame);
   const bool blink_on = character_blink_on(crt.frame);
   for (int y = 0; y < frame_height; ++y) {
     const int line = preset + y;
@@ -64,8 +60,8 @@ void scan_out_frame(const uint8_t* text_memory, const CrtFrame& crt, const Glyph
 
 void dac_colour_table(const uint8_t* dac, uint32_t table[256]) {
   for (int i = 0; i < 256; ++i)
-    table[i] = (uint32_t{widen_6_to_8(dac[i * 3])} << 16) | (uint32_t{widen_6_to_8(dac[i * 3 + 1])} << 8) |
-               widen_6_to_8(dac[i * 3 + 2]);
+    table[i] = (uint32_t{dac_widen(dac[i * 3])} << 16) | (uint32_t{dac_widen(dac[i * 3 + 1])} << 8) |
+               dac_widen(dac[i * 3 + 2]);
 }
 
 void colour_frame(const uint8_t* indices, const uint32_t table[256], uint32_t* pixels,

@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "machine/colour.h"
 #include "machine/cp437.h"
 #include "machine/pc.h"
 #include "hosts/terminal/terminal_render.h"
@@ -194,15 +195,15 @@ TEST(TerminalRender, BoldForBrightColoursOnConsoles) {
 TEST(TerminalRender, ColourMappingKeepsTheTextColours) {
   for (int colour = 0; colour < 16; ++colour) {
     const uint8_t* e = vga_default_palette + attribute_to_dac[colour] * 3;
-    EXPECT_EQ(nearest_of_16(dac_to_8bit(e[0]), dac_to_8bit(e[1]), dac_to_8bit(e[2]), 16), colour);
+    EXPECT_EQ(nearest_of_16(dac_widen(e[0]), dac_widen(e[1]), dac_widen(e[2]), 16), colour);
   }
   EXPECT_EQ(nearest_of_256(0, 0, 0), 16);
   EXPECT_EQ(nearest_of_256(255, 255, 255), 231);
   EXPECT_EQ(nearest_of_256(128, 128, 128), 244);
   EXPECT_EQ(nearest_of_256(255, 0, 0), 196);
-  EXPECT_EQ(dac_to_8bit(63), 255);
-  EXPECT_EQ(dac_to_8bit(42), 170);
-  EXPECT_EQ(dac_to_8bit(21), 85);
+  EXPECT_EQ(dac_widen(63), 255);
+  EXPECT_EQ(dac_widen(42), 170);
+  EXPECT_EQ(dac_widen(21), 85);
 }
 
 // The shell's lines above stay, the program's lines appear below them and scroll with them.

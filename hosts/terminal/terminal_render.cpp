@@ -8,6 +8,7 @@
 
 #include <cstring>
 
+#include "machine/colour.h"
 #include "machine/cp437.h"
 
 namespace {
@@ -69,8 +70,7 @@ void put_colour(const TerminalStyle& style, uint32_t c, bool background, std::st
       put_number(out, static_cast<int>(c));
       break;
     case ColorMode::c16: {
-      // The VGA numbers its colours blue, green, red from bit 0; ANSI red, green, blue.
-      const int ansi = static_cast<int>(((c & 1) << 2) | (c & 2) | ((c & 4) >> 2));
+      const int ansi = ansi_colour_number(static_cast<int>(c));
       if (c < 8 || style.bold_is_bright) put_number(out, ansi + (background ? 40 : 30));
       else put_number(out, ansi + (background ? 100 : 90));
       break;
@@ -138,7 +138,7 @@ struct Rgb8 {
 
 Rgb8 text_colour_8bit(int colour) {
   const uint8_t* e = vga_default_palette + attribute_to_dac[colour] * 3;
-  return {dac_to_8bit(e[0]), dac_to_8bit(e[1]), dac_to_8bit(e[2])};
+  return {dac_widen(e[0]), dac_widen(e[1]), dac_widen(e[2])};
 }
 
 int distance(const Rgb8& a, const Rgb8& b) {
@@ -217,8 +217,6 @@ void send_start_move(TerminalScreen* s, int k, std::string* out) {
 
 }  // namespace
 
-int dac_to_8bit(int v6) { return (v6 << 2) | (v6 >> 4); }
-
 int nearest_of_256(int r8, int g8, int b8) {
   const Rgb8 want{r8, g8, b8};
   int best = 16, best_d = -1;
@@ -254,7 +252,7 @@ int nearest_of_16(int r8, int g8, int b8, int count) {
 }
 
 uint32_t terminal_colour(const TerminalStyle& style, const uint8_t rgb6[3], bool background) {
-  const int r = dac_to_8bit(rgb6[0]), g = dac_to_8bit(rgb6[1]), b = dac_to_8bit(rgb6[2]);
+  const int r = dac_widen(rgb6[0]), g = dac_widen(rgb6[1]), b = dac_widen(rgb6[2]);
   switch (style.colors) {
     case ColorMode::c24: return static_cast<uint32_t>((r << 16) | (g << 8) | b);
     case ColorMode::c256: return static_cast<uint32_t>(nearest_of_256(r, g, b));
@@ -353,7 +351,7 @@ bool render_frame(TerminalScreen* s, const Pc& pc, int screens_shown, std::strin
   // The CRT controller's cursor is a cell address; the display shows it relative to its start.
   const int cursor_cell = (pc.cursor_row - 1) * 80 + (pc.cursor_column - 1);
   const int on_display = cursor_cell - start;
-  const bool enabled = (pc.crtc.cursor_start & 0x20) == 0 && pc.crtc.cursor_start <= pc.crtc.cursor_end;
+  const bool enabled = cursor_shape_visible(pc.crtc.cursor_start, pc.crtc.cursor_end);
   const bool visible = enabled && on_display >= 0 && on_display < display_cells;
   if (visible) {
     move_cursor(s, on_display / 80 + 1, on_display % 80 + 1, out);

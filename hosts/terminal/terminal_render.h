@@ -81,4 +81,3 @@ void render_leave(TerminalScreen* s, const Pc& pc, bool below_screen, std::strin
 uint32_t terminal_colour(const TerminalStyle& style, const uint8_t rgb6[3], bool background);
 int nearest_of_256(int r8, int g8, int b8);             // 16..255 (0..15 are the user's)
 int nearest_of_16(int r8, int g8, int b8, int count);  // 0..count-1 of the VGA's 16
-int dac_to_8bit(int v6);

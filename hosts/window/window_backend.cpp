@@ -198,7 +198,7 @@ class WindowBackend : public Backend {
       any_blink_ = false;
       for (int i = 1; i < text_memory_bytes; i += 2) any_blink_ = any_blink_ || (shown_memory_[i] & 0x80) != 0;
     }
-    const bool cursor_drawn = crt.cursor_start <= crt.cursor_end && cursor_blink_on(crt.frame);
+    const bool cursor_drawn = cursor_shape_visible(crt.cursor_start, crt.cursor_end) && cursor_blink_on(crt.frame);
     const bool blink_drawn = !any_blink_ || character_blink_on(crt.frame);
     const bool scan_changed = force || memory_changed || crt.start_address != shown_.start_address ||
                               crt.preset_row_scan != shown_.preset_row_scan ||

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 
+#include "machine/colour.h"
 #include "machine/cp437.h"
 #include "machine/pc.h"
 
@@ -20,21 +21,17 @@ bool black_background(const uint8_t* dac, uint8_t attribute) {
   return e[0] == 0 && e[1] == 0 && e[2] == 0;
 }
 
-int widen(uint8_t v) { return ((v & 63) << 2) | ((v & 63) >> 4); }
-
 std::string sgr(const uint8_t* dac, uint8_t attribute, bool true_colour) {
   char buf[64];
   if (true_colour) {
     const uint8_t* f = dac_entry(dac, attribute & 15);
     const uint8_t* b = dac_entry(dac, (attribute >> 4) & 7);
-    std::snprintf(buf, sizeof buf, "\x1b[38;2;%d;%d;%d;48;2;%d;%d;%dm", widen(f[0]), widen(f[1]),
-                  widen(f[2]), widen(b[0]), widen(b[1]), widen(b[2]));
+    std::snprintf(buf, sizeof buf, "\x1b[38;2;%d;%d;%d;48;2;%d;%d;%dm", dac_widen(f[0]),
+                  dac_widen(f[1]), dac_widen(f[2]), dac_widen(b[0]), dac_widen(b[1]), dac_widen(b[2]));
   } else {
-    // SGR numbers the colours red-first; the PC numbers them blue-first.
-    static const int sgr_order[8] = {0, 4, 2, 6, 1, 5, 3, 7};
     const int fg = attribute & 15;
-    std::snprintf(buf, sizeof buf, "\x1b[0;%d;%dm", (fg < 8 ? 30 : 90) + sgr_order[fg & 7],
-                  40 + sgr_order[(attribute >> 4) & 7]);
+    std::snprintf(buf, sizeof buf, "\x1b[0;%d;%dm", (fg < 8 ? 30 : 90) + ansi_colour_number(fg),
+                  40 + ansi_colour_number(attribute >> 4));
   }
   return buf;
 }
