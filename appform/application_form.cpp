@@ -52,11 +52,9 @@ void run_form_step() {
   const FormField& field = form_fields[form_state - 1];
   KString& answer = application_answers.*field.answer;
   answer = edit_field(field.column, field.row, field.width, answer);
-  const KString tail = kstr_right(answer, exit_tail_length);
-  const bool save = kstr_equals(tail, exit_tail_save);
-  const bool back = kstr_equals(tail, exit_tail_back);
-  if (save) save_requested = true;
-  if (kstr_equals(tail, exit_tail_abort)) abort_requested = true;
+  const FieldExit exit = exit_of(answer);
+  if (exit == FieldExit::save) save_requested = true;
+  if (exit == FieldExit::abort) abort_requested = true;
 
   int16_t next = field.next;
   int16_t previous = field.back;
@@ -64,10 +62,8 @@ void run_form_step() {
   // answer stored before.
   if (form_state == board_question) next = kstr_equals(answer, "y") ? 19 : 21;
   if (form_state == first_board_reference) previous = kstr_equals(application_answers.has_board, "y") ? 20 : 18;
-  form_state = back ? previous : next;
-
-  // An aborted form is never written, so its tail is left where it is.
-  if (save || back) kstr_drop_last(answer, exit_tail_length);
+  form_state = exit == FieldExit::back ? previous : next;
+  drop_exit_tail(answer, exit);
 }
 
 }  // namespace

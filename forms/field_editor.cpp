@@ -12,7 +12,8 @@ const char* const exit_tail_abort = "\x1b[a";
 
 namespace {
 
-enum class Exit { none, next, back, save, abort };
+// Each exit's tail, in the order of FieldExit.
+const char* const tail_of_exit[] = {"", exit_tail_save, exit_tail_back, exit_tail_abort};
 
 struct Replacement {
   uint8_t typed;
@@ -24,13 +25,13 @@ const Replacement replacements[] = {
 };
 
 // The scan codes of the extended keys that end an edit; every other one is read and ignored.
-Exit exit_of_scan_code(uint8_t code) {
+bool exit_of_scan_code(uint8_t code, FieldExit* exit) {
   switch (code) {
     case 15:  // Shift+Tab
-    case 72: return Exit::back;  // Up
-    case 68: return Exit::save;  // F10
-    case 80: return Exit::next;  // Down
-    default: return Exit::none;
+    case 72: *exit = FieldExit::back; return true;  // Up
+    case 68: *exit = FieldExit::save; return true;  // F10
+    case 80: *exit = FieldExit::next; return true;  // Down
+    default: return false;
   }
 }
 
@@ -50,12 +51,6 @@ void draw_frame(int16_t column, int16_t row, int16_t width) {
   write_text(":.");
 }
 
-bool ends_in_exit_tail(const KString& value) {
-  const KString tail = kstr_right(value, exit_tail_length);
-  return kstr_equals(tail, exit_tail_save) || kstr_equals(tail, exit_tail_back) ||
-         kstr_equals(tail, exit_tail_abort);
-}
-
 // Backspace: the frame's characters are written back from the cell where the cursor stood;
 // the removed character's own cell is left to the spinning cursor of the next pass.
 void remove_character(int16_t column, int16_t row, int16_t width, int16_t& p, KString& value) {
@@ -72,6 +67,18 @@ void remove_character(int16_t column, int16_t row, int16_t width, int16_t& p, KS
 }
 
 }  // namespace
+
+FieldExit exit_of(const KString& edited) {
+  const KString tail = kstr_right(edited, exit_tail_length);
+  if (kstr_equals(tail, exit_tail_save)) return FieldExit::save;
+  if (kstr_equals(tail, exit_tail_back)) return FieldExit::back;
+  if (kstr_equals(tail, exit_tail_abort)) return FieldExit::abort;
+  return FieldExit::next;
+}
+
+void drop_exit_tail(KString& edited, FieldExit exit) {
+  if (exit == FieldExit::save || exit == FieldExit::back) kstr_drop_last(edited, exit_tail_length);
+}
 
 uint8_t house_style(uint8_t typed) {
   if (typed >= 'A' && typed <= 'Z') return static_cast<uint8_t>(typed + 32);
@@ -92,12 +99,13 @@ void spin_cursor(int16_t column, uint8_t row, int16_t p) {
 
 KString edit_field(int16_t column, int16_t row, int16_t width, KString value) {
   hide_cursor();
-  Exit exit = Exit::none;
+  FieldExit exit = FieldExit::next;
+  bool exited = false;
   // A value handed in with an exit tail on it is edited without it: the type list goes on after
   // an Esc in its free text, which keeps the abort's tail. Edited as text, the tail's Esc would
   // stay in the value, and an Enter would hand the tail back as if Esc had been pressed again.
   // What is left is cut to the field, so that it and the spinning cursor stay in the frame.
-  if (ends_in_exit_tail(value)) kstr_drop_last(value, exit_tail_length);
+  if (exit_of(value) != FieldExit::next) kstr_drop_last(value, exit_tail_length);
   if (value.length > width) value.length = static_cast<uint8_t>(width);
 
   set_text_color(15);
@@ -107,22 +115,25 @@ KString edit_field(int16_t column, int16_t row, int16_t width, KString value) {
   write_text(value);
   int16_t p = static_cast<int16_t>(value.length + 2);
 
-  while (exit == Exit::none) {
+  while (!exited) {
     spin_cursor(column, static_cast<uint8_t>(row), p);
     go_to(column + p, row);
     if (!key_pressed()) continue;
     uint8_t ch = read_key();
     if (ch == 0) {
-      exit = exit_of_scan_code(read_key());
+      exited = exit_of_scan_code(read_key(), &exit);
       continue;
     }
-    if (ch == 27) exit = Exit::abort;
-    else if (ch == 13 || ch == 9) exit = Exit::next;
-    else ch = house_style(ch);
+    if (ch == 27 || ch == 13 || ch == 9) {
+      exited = true;
+      exit = ch == 27 ? FieldExit::abort : FieldExit::next;
+    } else {
+      ch = house_style(ch);
+    }
 
     if (ch == 8) {
       if (p > 2) remove_character(column, row, width, p, value);
-    } else if (exit != Exit::none) {
+    } else if (exited) {
       // the key that ends the edit is neither shown nor stored
     } else if (p < width + 2 && value.length < kstring_capacity) {
       p = static_cast<int16_t>(p + 1);
@@ -142,11 +153,6 @@ KString edit_field(int16_t column, int16_t row, int16_t width, KString value) {
   go_to(column + 2, row);
   write_text(value);
 
-  switch (exit) {
-    case Exit::save: kstr_append(value, exit_tail_save); break;
-    case Exit::back: kstr_append(value, exit_tail_back); break;
-    case Exit::abort: kstr_append(value, exit_tail_abort); break;
-    default: break;
-  }
+  kstr_append(value, tail_of_exit[static_cast<int>(exit)]);
   return value;
 }

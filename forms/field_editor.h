@@ -13,6 +13,16 @@ extern const char* const exit_tail_back;
 extern const char* const exit_tail_abort;
 constexpr int exit_tail_length = 3;
 
+// The ways out of an edit, as the value's tail tells them.
+enum class FieldExit { next, save, back, abort };
+
+// The exit a value returned by edit_field was left by: the one whose tail ends it, else next
+// (a value of fewer than three characters matches no tail).
+FieldExit exit_of(const KString& edited);
+// Takes the tail of a save or a back off the value. An abort's stays: an aborted form is never
+// written, and edit_field drops it from a value it is handed again.
+void drop_exit_tail(KString& edited, FieldExit exit);
+
 // Edits a copy of value in the frame at (column, row) that holds width characters; returns the
 // final value followed by the tail of the exit taken. Only the low byte of row is used.
 KString edit_field(int16_t column, int16_t row, int16_t width, KString value);

@@ -77,14 +77,12 @@ int16_t neighbour(int16_t state, bool back) {
 void run_field_state(const RequestField& field) {
   KString& answer = *field.answer;
   answer = edit_field(field.column, field.row, field.width, answer);
-  const KString tail = kstr_right(answer, exit_tail_length);
-  const bool save = kstr_equals(tail, exit_tail_save);
-  const bool back = kstr_equals(tail, exit_tail_back);
-  if (save) navigation.save_requested = true;
-  if (kstr_equals(tail, exit_tail_abort)) navigation.abort_requested = true;
-  navigation.form_state = request_transition(navigation.form_state, back, lit_ticked(), intro_chosen());
-  // An aborted form is never written, so its tail is left where it is.
-  if (save || back) kstr_drop_last(answer, exit_tail_length);
+  const FieldExit exit = exit_of(answer);
+  if (exit == FieldExit::save) navigation.save_requested = true;
+  if (exit == FieldExit::abort) navigation.abort_requested = true;
+  navigation.form_state =
+      request_transition(navigation.form_state, exit == FieldExit::back, lit_ticked(), intro_chosen());
+  drop_exit_tail(answer, exit);
 }
 
 void run_state(int16_t state) {

@@ -33,12 +33,11 @@ void move_mark(int16_t to) {
 }
 
 // Edits the free text; its tail is taken off unless it is the abort's, which is left.
-KString edit_free_text() {
+FieldExit edit_free_text() {
   request_answers.other_sort = edit_field(6, 13, 18, request_answers.other_sort);
-  const KString tail = kstr_right(request_answers.other_sort, exit_tail_length);
-  if (kstr_equals(tail, exit_tail_save) || kstr_equals(tail, exit_tail_back))
-    kstr_drop_last(request_answers.other_sort, exit_tail_length);
-  return tail;
+  const FieldExit exit = exit_of(request_answers.other_sort);
+  drop_exit_tail(request_answers.other_sort, exit);
+  return exit;
 }
 
 }  // namespace
@@ -55,10 +54,10 @@ void run_type_list() {
       } else if (navigation.list_choice == 4) {
         move_mark(free_text_row);
         // Entered going down, the free text's exit becomes the page's key.
-        const KString tail = edit_free_text();
-        if (kstr_equals(tail, exit_tail_save)) navigation.last_key = page_key_f10;
-        else if (kstr_equals(tail, exit_tail_abort)) navigation.last_key = page_key_esc;
-        else if (kstr_equals(tail, exit_tail_back)) navigation.last_key = page_key_up;
+        const FieldExit exit = edit_free_text();
+        if (exit == FieldExit::save) navigation.last_key = page_key_f10;
+        else if (exit == FieldExit::abort) navigation.last_key = page_key_esc;
+        else if (exit == FieldExit::back) navigation.last_key = page_key_up;
       } else {
         move_mark(1);
       }
@@ -70,9 +69,9 @@ void run_type_list() {
       } else {
         move_mark(free_text_row);
         // Entered going up, the free text only raises the flags; the page goes on.
-        const KString tail = edit_free_text();
-        if (kstr_equals(tail, exit_tail_save)) navigation.save_requested = true;
-        if (kstr_equals(tail, exit_tail_abort)) navigation.abort_requested = true;
+        const FieldExit exit = edit_free_text();
+        if (exit == FieldExit::save) navigation.save_requested = true;
+        if (exit == FieldExit::abort) navigation.abort_requested = true;
       }
     }
   } while (!leaves_page(navigation.last_key));
