@@ -6,6 +6,8 @@
 #include "console/fader.h"
 #include "forms/key_prompt.h"
 
+const KeyPromptPlace appform_key_prompt{'C', 69, 24};
+
 void run_after_save() {
   static const ScreenImage* const screens[3] = {&image_after_save_0, &image_after_save_1,
                                                 &image_after_save_2};

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "console/screen_image.h"
+#include "forms/key_prompt.h"
 
 extern int16_t menu_item;  // 1 form, 2 info page, 3 exit, 4 leaving
 
@@ -37,3 +38,5 @@ extern const ScreenImage image_after_save_2;
 void run_application_form();
 void write_application_file();
 void run_after_save();
+// The after-save screens' key prompt: "Crash a key" at column 69, row 24.
+extern const KeyPromptPlace appform_key_prompt;

@@ -4,7 +4,7 @@
 #include "appform/appform.h"
 #include "console/console.h"
 #include "console/fader.h"
-#include "music/random_tune.h"
+#include "appform/tunes.h"
 
 void appform_main() {
   console_init();

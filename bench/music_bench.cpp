@@ -8,11 +8,12 @@
 #include <cmath>
 #include <vector>
 
+#include "appform/tunes.h"
 #include "music/music.h"
 #include "machine/opl2.h"
-#include "music/tunes.h"
 #include "machine/audio.h"
 #include "machine/pc.h"
+#include "reqform/tunes.h"
 
 namespace {
 

@@ -7,9 +7,6 @@
 
 #include "console/console.h"
 
-const KeyPromptPlace appform_key_prompt{'C', 69, 24};
-const KeyPromptPlace reqform_key_prompt{'t', 35, 23};
-
 namespace {
 
 constexpr int positions = 11;

@@ -4,15 +4,13 @@
 #pragma once
 #include <cstdint>
 
-// The two programs' prompts differ only in their first letter and their place on the screen.
+// A program's prompt: the prompts differ only in their first letter and their place on the
+// screen, which each program gives.
 struct KeyPromptPlace {
   uint8_t first_letter;
   uint8_t column;
   uint8_t row;
 };
-
-extern const KeyPromptPlace appform_key_prompt;  // "Crash a key" at column 69, row 24
-extern const KeyPromptPlace reqform_key_prompt;  // "trash a key" at column 35, row 23
 
 constexpr int key_prompt_frames = 13;
 constexpr int key_prompt_frame_ms = 100;

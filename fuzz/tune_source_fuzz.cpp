@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "machine/opl2.h"
+#include "music/hsc_layout.h"
 #include "music/replay.h"
 #include "tools/tune_source.h"
 
@@ -18,12 +19,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (error.rfind("fuzz.tune:", 0) != 0) std::abort();  // file:line: message
     return 0;
   }
-  if (bytes.size() < 0x633u + 1152 || (bytes.size() - 0x633) % 1152 != 0) std::abort();
-  const size_t patterns = (bytes.size() - 0x633) / 1152;
-  if (patterns > 50) std::abort();
-  const uint8_t* order = bytes.data() + 0x600;
+  constexpr size_t first_pattern = hsc_pattern_offset;
+  if (bytes.size() < first_pattern + hsc_pattern_bytes ||
+      (bytes.size() - first_pattern) % hsc_pattern_bytes != 0)
+    std::abort();
+  const size_t patterns = (bytes.size() - first_pattern) / hsc_pattern_bytes;
+  if (patterns > hsc_max_patterns) std::abort();
+  const uint8_t* order = bytes.data() + hsc_order_offset;
   if (order[0] >= patterns) std::abort();
-  for (int i = 0; i < 51 && order[i] < 0x80; ++i)
+  for (int i = 0; i < hsc_positions && order[i] < 0x80; ++i)
     if (order[i] >= patterns) std::abort();
   // Exactly the module's bytes on the heap, so that a read past them is caught.
   std::vector<uint8_t> exact(bytes);

@@ -3,8 +3,7 @@
 #pragma once
 #include <cstdint>
 
-// One tune: an HSC-Tracker module held as constant data (128 instruments of 12 bytes, an order
-// list of 51 bytes, then patterns of 64 rows x 9 channels x 2 bytes).
+// One tune: an HSC-Tracker module held as constant data (laid out as hsc_layout.h says).
 struct HscModule {
   const uint8_t* data;
   uint32_t size;

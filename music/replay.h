@@ -5,15 +5,9 @@
 #pragma once
 #include <cstdint>
 
+#include "music/hsc_layout.h"
 #include "music/music.h"
 
-constexpr int hsc_channels = 9;
-constexpr int hsc_rows = 64;
-constexpr int hsc_positions = 51;
-constexpr int hsc_pattern_bytes = hsc_rows * hsc_channels * 2;
-constexpr int hsc_instrument_bytes = 12;
-constexpr int hsc_order_offset = 0x600;
-constexpr int hsc_pattern_offset = 0x633;
 constexpr int fade_level_max = 63;
 
 struct ReplayChannel {

@@ -7,7 +7,7 @@
 #include "console/fader.h"
 #include "forms/text_file.h"
 #include "music/music.h"
-#include "music/tunes.h"
+#include "reqform/tunes.h"
 #include "reqform/reqform.h"
 
 namespace {

@@ -8,6 +8,8 @@
 #include "forms/key_prompt.h"
 #include "reqform/reqform.h"
 
+const KeyPromptPlace reqform_key_prompt{'t', 35, 23};
+
 namespace {
 
 constexpr uint8_t red = 4;

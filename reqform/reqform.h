@@ -6,6 +6,7 @@
 
 #include "console/kstring.h"
 #include "console/screen_image.h"
+#include "forms/key_prompt.h"
 
 constexpr int comment_count = 12;
 
@@ -53,6 +54,8 @@ void run_type_list();
 void run_material_boxes();
 void write_request_file();
 void play_closing_scroll();
+// The closing scroll's key prompt: "trash a key" at column 35, row 23.
+extern const KeyPromptPlace reqform_key_prompt;
 
 // The request type that brings the coder field in.
 extern const char* const intro_text;

@@ -73,8 +73,12 @@ class KeyPrompt : public WatchedMachineTest {
   }
 };
 
+// The two programs' prompts ("Crash a key", "trash a key" at their places).
+const KeyPromptPlace crash_prompt{'C', 69, 24};
+const KeyPromptPlace trash_prompt{'t', 35, 23};
+
 TEST_F(KeyPrompt, TwoSecondsShowThirteenFramesAndSevenMoreForBothPrograms) {
-  for (const KeyPromptPlace* place : {&appform_key_prompt, &reqform_key_prompt}) {
+  for (const KeyPromptPlace* place : {&crash_prompt, &trash_prompt}) {
     watch("<at:2000>x");
     const ScreenPicture before = painted_screen();
     key_prompt(*place);
@@ -90,21 +94,12 @@ TEST_F(KeyPrompt, TwoSecondsShowThirteenFramesAndSevenMoreForBothPrograms) {
   }
 }
 
-TEST_F(KeyPrompt, PlacesOfTheTwoPrograms) {
-  EXPECT_EQ(appform_key_prompt.first_letter, 'C');
-  EXPECT_EQ(appform_key_prompt.column, 69);
-  EXPECT_EQ(appform_key_prompt.row, 24);
-  EXPECT_EQ(reqform_key_prompt.first_letter, 't');
-  EXPECT_EQ(reqform_key_prompt.column, 35);
-  EXPECT_EQ(reqform_key_prompt.row, 23);
-}
-
 TEST_F(KeyPrompt, AKeyAlreadyWaitingEndsItAfterTheFirstFrame) {
   watch("");
   keyboard_push(Keystroke{'q', 0x10});
-  key_prompt(appform_key_prompt);
+  key_prompt(crash_prompt);
   ASSERT_EQ(waits_.size(), 1u);
-  expect_frame(waits_[0].screen, appform_key_prompt, 1);
+  expect_frame(waits_[0].screen, crash_prompt, 1);
   EXPECT_EQ(pc.now_us, 100000);
   Keystroke k;
   ASSERT_TRUE(keyboard_peek(&k));

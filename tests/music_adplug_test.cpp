@@ -11,10 +11,11 @@
 #include <ostream>
 #include <string>
 
+#include "appform/tunes.h"
 #include "machine/opl2.h"
 #include "music/replay.h"
-#include "music/tunes.h"
 #include "tests/music_tunes_fixture.h"
+#include "reqform/tunes.h"
 
 namespace {
 

@@ -16,7 +16,7 @@
 #include "music/music.h"
 #include "machine/opl2.h"
 #include "music/replay.h"
-#include "music/tunes.h"
+#include "appform/tunes.h"
 #include "machine/audio.h"
 #include "hosts/audio/audio_sdl.h"
 #include "machine/pc.h"

@@ -12,7 +12,7 @@
 
 #include "appform/appform.h"
 #include "music/replay.h"
-#include "music/tunes.h"
+#include "appform/tunes.h"
 #include "machine/audio.h"
 #include "machine/record.h"
 #include "launch/run.h"

@@ -14,12 +14,13 @@
 #include <string>
 #include <vector>
 
+#include "appform/tunes.h"
 #include "machine/audio.h"
 #include "machine/opl2.h"
 #include "machine/pc.h"
 #include "music/music.h"
 #include "music/replay.h"
-#include "music/tunes.h"
+#include "reqform/tunes.h"
 
 namespace {
 

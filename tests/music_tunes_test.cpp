@@ -6,9 +6,11 @@
 #include <cstring>
 #include <set>
 
+#include "appform/tunes.h"
 #include "machine/opl2.h"
+#include "music/hsc_layout.h"
 #include "music/replay.h"
-#include "music/tunes.h"
+#include "reqform/tunes.h"
 
 namespace {
 
@@ -19,17 +21,18 @@ TEST(BuiltInTunes, AreWholeLongAndFull) {
     SCOPED_TRACE(tune->name);
     ASSERT_GE(tune->size, 2739u);
     ASSERT_LE(tune->size, 59188u);
-    ASSERT_EQ((tune->size - 0x633) % 1152, 0u);
-    const uint32_t patterns = (tune->size - 0x633) / 1152;
-    const uint8_t* order = tune->data + 0x600;
+    ASSERT_EQ((tune->size - hsc_pattern_offset) % hsc_pattern_bytes, 0u);
+    const uint32_t patterns = (tune->size - hsc_pattern_offset) / hsc_pattern_bytes;
+    const uint8_t* order = tune->data + hsc_order_offset;
     ASSERT_LT(order[0], 0x80) << "the order list starts on a pattern";
     std::set<int> channels;
     int positions = 0;
-    for (; positions < 51 && order[positions] < 0x80; ++positions) {
+    for (; positions < hsc_positions && order[positions] < 0x80; ++positions) {
       ASSERT_LT(order[positions], patterns) << "position " << positions;
-      const uint8_t* p = tune->data + 0x633 + order[positions] * 1152;
-      for (int cell = 0; cell < 64 * 9; ++cell)
-        if (p[cell * 2] >= 1 && p[cell * 2] <= 96) channels.insert(cell % 9);
+      const uint8_t* p = tune->data + hsc_pattern_offset + order[positions] * hsc_pattern_bytes;
+      for (int cell = 0; cell < hsc_rows * hsc_channels; ++cell)
+        if (p[cell * hsc_cell_bytes] >= 1 && p[cell * hsc_cell_bytes] <= 96)
+          channels.insert(cell % hsc_channels);
     }
     EXPECT_GE(channels.size(), 6u);
 

@@ -9,5 +9,5 @@ bool read_source_file(const char* path, std::string* text);
 // Writes what a tool made; on failure says so on standard error and returns false.
 bool write_output_file(const char* path, const std::string& bytes);
 
-// "music/tunes/reqform.tune" -> "reqform".
+// "reqform/tunes/reqform.tune" -> "reqform".
 std::string source_stem(const char* path);

@@ -1,9 +1,9 @@
-// Writes the four tune sources (music/tunes/*.tune) from compositions kept here as a musician
-// would note them: a chord per bar, a melody as notes with lengths, and per tune a groove (bass
-// figure, drum patterns, arpeggio order) that the patterns share. The written sources are
+// Writes the four tune sources (appform/tunes/*.tune, reqform/tunes/*.tune) from compositions
+// kept here as a musician would note them: a chord per bar, a melody as notes with lengths,
+// and per tune a groove (bass figure, drum patterns, arpeggio order) that the patterns share. The written sources are
 // committed and compiled like any other; rerun this after changing a composition:
 //
-//   tune_composer DIRECTORY
+//   tune_composer SOURCE_ROOT
 //
 // Channels: 0 bass, 1 lead, 2 arpeggio, 3-5 chords, 6 kick, 7 snare, 8 hi-hat.
 #include <algorithm>
@@ -233,7 +233,7 @@ std::string part_names(unsigned parts) {
   return out;
 }
 
-void write_tune(const std::string& directory, const TunePlan& t) {
+void write_tune(const std::string& root, const TunePlan& t) {
   std::ostringstream out;
   out << "# " << t.title << "\n# " << t.about << "\n"
       << "# Written by tune_composer; channels: 0 bass, 1 lead, 2 arpeggio, 3-5 chords, 6 kick,\n"
@@ -260,7 +260,7 @@ void write_tune(const std::string& directory, const TunePlan& t) {
       out << "\n";
     }
   }
-  const std::string path = directory + "/" + t.file;
+  const std::string path = root + "/" + t.file;
   std::ofstream file(path, std::ios::binary);
   file << out.str();
   if (!file) die(path + ": cannot be written");
@@ -270,7 +270,7 @@ void write_tune(const std::string& directory, const TunePlan& t) {
 
 int main(int argc, char** argv) {
   if (argc != 2) {
-    std::fprintf(stderr, "usage: tune_composer DIRECTORY\n");
+    std::fprintf(stderr, "usage: tune_composer SOURCE_ROOT\n");
     return 2;
   }
   for (const TunePlan& t : compositions()) write_tune(argv[1], t);

@@ -45,7 +45,7 @@ struct Instrument {
 };
 
 struct TunePlan {
-  const char* file;
+  const char* file;  // from the top of the tree: "appform/tunes/appform_0.tune"
   const char* title;
   const char* about;
   Groove groove;

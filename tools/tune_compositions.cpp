@@ -31,7 +31,7 @@ std::vector<Instrument> kit(Instrument bass, Instrument lead, Instrument arp, co
 // climbs to E major, a breakdown without drums before the theme comes back.
 TunePlan neon_boulevard() {
   TunePlan t;
-  t.file = "appform_0.tune";
+  t.file = "appform/tunes/appform_0.tune";
   t.title = "neon.boulevard -- kwz appform tune 0";
   t.about = "Bright electro in A minor: octave bass, four on the floor, running arpeggio.";
   t.groove = {2,
@@ -89,7 +89,7 @@ TunePlan neon_boulevard() {
 // Dm7 Bbmaj7 Gm7 A7; the bridge turns to Gm7 Am7 Bbmaj7 A7.
 TunePlan midnight_modem() {
   TunePlan t;
-  t.file = "appform_1.tune";
+  t.file = "appform/tunes/appform_1.tune";
   t.title = "midnight.modem -- kwz appform tune 1";
   t.about = "A slow, moody groove in D minor: syncopated bass, ghost-note hats, sparse phrases.";
   t.groove = {3,
@@ -144,7 +144,7 @@ TunePlan midnight_modem() {
 // bridge through Cm and a return to D before the theme.
 TunePlan pixel_rush() {
   TunePlan t;
-  t.file = "appform_2.tune";
+  t.file = "appform/tunes/appform_2.tune";
   t.title = "pixel.rush -- kwz appform tune 2";
   t.about = "A fast chiptune in G minor: galloping bass, sixteenth hats, running lead.";
   t.groove = {2,
@@ -204,7 +204,7 @@ TunePlan pixel_rush() {
 // Cmaj7 D7 Bm7 Em7 and Am7 D7 Gmaj7 B7 back to the vamp.
 TunePlan funk_request() {
   TunePlan t;
-  t.file = "reqform.tune";
+  t.file = "reqform/tunes/reqform.tune";
   t.title = "funk.request -- kwz reqform tune";
   t.about = "A funky vamp in E dorian: slap bass, off-beat clavinet stabs, a brassy hook.";
   t.groove = {3,

@@ -12,10 +12,12 @@
 #include <string>
 #include <vector>
 
+#include "appform/tunes.h"
+#include "music/hsc_layout.h"
 #include "music/music.h"
-#include "music/tunes.h"
 #include "machine/pc.h"
 #include "hosts/headless/wav_writer.h"
+#include "reqform/tunes.h"
 
 int main(int argc, char** argv) {
   if (argc != 4 && argc != 5) {
@@ -32,7 +34,7 @@ int main(int argc, char** argv) {
   if (tune == nullptr && name.size() > 4 && name.compare(name.size() - 4, 4, ".hsc") == 0) {
     std::ifstream in(name, std::ios::binary);
     file_bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    if (file_bytes.size() >= 0x633 + 1152) {
+    if (file_bytes.size() >= hsc_pattern_offset + hsc_pattern_bytes) {
       from_file = {file_bytes.data(), static_cast<uint32_t>(file_bytes.size()), 0, "file"};
       tune = &from_file;
     }

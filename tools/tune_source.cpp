@@ -1,5 +1,5 @@
-// Tune sources, line by line. The module they give is laid out as the tracker keeps it: 128
-// instruments of 12 bytes, 51 bytes of order list, then 64-row patterns of 9 two-byte cells.
+// Tune sources, line by line. The module they give is laid out as the tracker keeps it
+// (music/hsc_layout.h).
 // Every check that a player would otherwise trip over at run time is made here: a pattern the
 // order list names but the source lacks, a jump into nowhere, an effect the tracker lacks.
 #include "tools/tune_source.h"
@@ -9,24 +9,20 @@
 #include <map>
 #include <sstream>
 
+#include "music/hsc_layout.h"
+
 namespace {
 
-constexpr int instrument_count = 128;
-constexpr int order_offset = 0x600;
-constexpr int order_bytes = 51;
-constexpr int pattern_offset = 0x633;
-constexpr int pattern_bytes = 64 * 9 * 2;
-constexpr int max_patterns = 50;
 constexpr int max_orders = 49;  // jump targets count from 49 up as 0
 
 struct Parser {
   std::string path;
   int line = 0;
   std::string error;
-  std::vector<uint8_t> bytes = std::vector<uint8_t>(pattern_offset, 0);
+  std::vector<uint8_t> bytes = std::vector<uint8_t>(hsc_pattern_offset, 0);
   std::map<std::string, int> instrument_names;
-  std::vector<bool> instrument_defined = std::vector<bool>(instrument_count, false);
-  std::vector<bool> pattern_defined = std::vector<bool>(max_patterns, false);
+  std::vector<bool> instrument_defined = std::vector<bool>(hsc_instruments, false);
+  std::vector<bool> pattern_defined = std::vector<bool>(hsc_max_patterns, false);
   std::vector<int> orders;
   int loop_position = 0;
   bool order_given = false;
@@ -144,7 +140,7 @@ bool parse_instrument_header(Parser& p, const std::vector<std::string>& words) {
   if (!close_instrument(p)) return false;
   p.pattern = -1;
   int number = 0;
-  if (words.size() != 3 || !number_in(words[1], 0, instrument_count - 1, &number))
+  if (words.size() != 3 || !number_in(words[1], 0, hsc_instruments - 1, &number))
     return p.fail("expected 'instrument NUMBER NAME' with NUMBER 0..127");
   if (p.instrument_defined[number])
     return p.fail("instrument " + std::to_string(number) + " is defined twice");
@@ -170,8 +166,8 @@ bool parse_order(Parser& p, const std::vector<std::string>& words) {
       p.loop_position = v;
       break;
     }
-    if (!number_in(words[i], 0, max_patterns - 1, &v))
-      return p.fail("pattern numbers are 0.." + std::to_string(max_patterns - 1) + ", not '" +
+    if (!number_in(words[i], 0, hsc_max_patterns - 1, &v))
+      return p.fail("pattern numbers are 0.." + std::to_string(hsc_max_patterns - 1) + ", not '" +
                     words[i] + "'");
     p.orders.push_back(v);
   }
@@ -186,13 +182,13 @@ bool parse_order(Parser& p, const std::vector<std::string>& words) {
 bool parse_pattern_header(Parser& p, const std::vector<std::string>& words) {
   if (!close_instrument(p)) return false;
   int number = 0;
-  if (words.size() != 2 || !number_in(words[1], 0, max_patterns - 1, &number))
-    return p.fail("expected 'pattern NUMBER' with NUMBER 0.." + std::to_string(max_patterns - 1));
+  if (words.size() != 2 || !number_in(words[1], 0, hsc_max_patterns - 1, &number))
+    return p.fail("expected 'pattern NUMBER' with NUMBER 0.." + std::to_string(hsc_max_patterns - 1));
   if (p.pattern_defined[number]) return p.fail("pattern " + std::to_string(number) + " is defined twice");
   p.pattern_defined[number] = true;
   p.pattern = number;
   p.last_row = -1;
-  const size_t needed = pattern_offset + static_cast<size_t>(number + 1) * pattern_bytes;
+  const size_t needed = hsc_pattern_offset + static_cast<size_t>(number + 1) * hsc_pattern_bytes;
   if (p.bytes.size() < needed) p.bytes.resize(needed, 0);
   return true;
 }
@@ -209,7 +205,7 @@ bool parse_note(Parser& p, const std::string& text, int chan, uint8_t* note, int
     const std::string name = text.substr(1);
     int v = 0;
     if (p.instrument_names.contains(name)) v = p.instrument_names[name];
-    else if (!number_in(name, 0, instrument_count - 1, &v))
+    else if (!number_in(name, 0, hsc_instruments - 1, &v))
       return p.fail("channel " + std::to_string(chan) + ": unknown instrument '" + name + "'");
     *instrument = v;
     *note = 0x80;
@@ -250,11 +246,12 @@ bool parse_row(Parser& p, const std::string& text) {
   parts.push_back(text.substr(start));
   int row = 0;
   const std::vector<std::string> head = split(parts[0]);
-  if (head.size() != 1 || !number_in(head[0], 0, 63, &row)) return p.fail("a row starts with its number 00..63");
+  if (head.size() != 1 || !number_in(head[0], 0, hsc_rows - 1, &row)) return p.fail("a row starts with its number 00..63");
   if (row <= p.last_row) return p.fail("row " + head[0] + " comes after row " + std::to_string(p.last_row));
   p.last_row = row;
-  if (parts.size() != 10) return p.fail("a row has 9 cells, this one " + std::to_string(parts.size() - 1));
-  for (int chan = 0; chan < 9; ++chan) {
+  if (parts.size() != hsc_channels + 1)
+    return p.fail("a row has 9 cells, this one " + std::to_string(parts.size() - 1));
+  for (int chan = 0; chan < hsc_channels; ++chan) {
     const std::vector<std::string> cell = split(parts[chan + 1]);
     if (cell.empty() || cell.size() > 2)
       return p.fail("channel " + std::to_string(chan) + ": a cell is a note and an optional effect");
@@ -267,7 +264,8 @@ bool parse_row(Parser& p, const std::string& text) {
       if (effect != 0) return p.fail("channel " + std::to_string(chan) + ": an instrument load takes no effect");
       effect = static_cast<uint8_t>(instrument);
     }
-    const size_t at = pattern_offset + static_cast<size_t>(p.pattern) * pattern_bytes + (row * 9 + chan) * 2;
+    const size_t at = hsc_pattern_offset + static_cast<size_t>(p.pattern) * hsc_pattern_bytes +
+                      (row * hsc_channels + chan) * hsc_cell_bytes;
     p.bytes[at] = note;
     p.bytes[at + 1] = effect;
   }
@@ -337,10 +335,10 @@ bool parse_tune_source(const std::string& path, const std::string& text,
     *error = p.error;
     return false;
   }
-  for (int i = 0; i < order_bytes; ++i) p.bytes[order_offset + i] = 0xFF;
-  for (size_t i = 0; i < p.orders.size(); ++i) p.bytes[order_offset + i] = static_cast<uint8_t>(p.orders[i]);
+  for (int i = 0; i < hsc_positions; ++i) p.bytes[hsc_order_offset + i] = 0xFF;
+  for (size_t i = 0; i < p.orders.size(); ++i) p.bytes[hsc_order_offset + i] = static_cast<uint8_t>(p.orders[i]);
   // Play goes back to the loop position after the last pattern: 0xFF is the way back to 0.
-  if (p.loop_position != 0) p.bytes[order_offset + p.orders.size()] = static_cast<uint8_t>(0x80 + p.loop_position);
+  if (p.loop_position != 0) p.bytes[hsc_order_offset + p.orders.size()] = static_cast<uint8_t>(0x80 + p.loop_position);
   *module = p.bytes;
   return true;
 }

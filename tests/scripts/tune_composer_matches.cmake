@@ -1,28 +1,33 @@
-# Run by ctest: tune_composer writes every tune source into a scratch folder, and each must
-# equal the committed one in music/tunes, so that a composition changed without composing the
-# tunes again (or a tune source edited by hand) is caught. Arguments: -DCOMPOSER=...
-# -DSOURCE_DIR=... -DSCRATCH=...
+# Run by ctest: tune_composer writes every tune source into a scratch tree, and each must equal
+# the committed one in the programs' tunes folders, so that a composition changed without
+# composing the tunes again (or a tune source edited by hand) is caught. Arguments:
+# -DCOMPOSER=... -DSOURCE_DIR=... -DSCRATCH=...
 file(REMOVE_RECURSE ${SCRATCH})
-file(MAKE_DIRECTORY ${SCRATCH})
+foreach(folder appform reqform)
+  file(MAKE_DIRECTORY ${SCRATCH}/${folder}/tunes)
+endforeach()
 execute_process(COMMAND ${COMPOSER} ${SCRATCH} RESULT_VARIABLE status OUTPUT_QUIET)
 if(NOT status EQUAL 0)
   message(FATAL_ERROR "tune_composer failed with status ${status}")
 endif()
-file(GLOB written RELATIVE ${SCRATCH} ${SCRATCH}/*.tune)
-file(GLOB committed RELATIVE ${SOURCE_DIR}/music/tunes ${SOURCE_DIR}/music/tunes/*.tune)
+file(GLOB_RECURSE written RELATIVE ${SCRATCH} ${SCRATCH}/*.tune)
+file(GLOB committed RELATIVE ${SOURCE_DIR} ${SOURCE_DIR}/appform/tunes/*.tune
+     ${SOURCE_DIR}/reqform/tunes/*.tune)
+list(SORT written)
+list(SORT committed)
 list(LENGTH written count)
 if(count EQUAL 0)
   message(FATAL_ERROR "tune_composer wrote no tune sources")
 endif()
 if(NOT written STREQUAL committed)
-  message(FATAL_ERROR "tune_composer writes ${written}, music/tunes holds ${committed}")
+  message(FATAL_ERROR "tune_composer writes ${written}, the tree holds ${committed}")
 endif()
 set(stale "")
-foreach(name IN LISTS written)
-  execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files ${SCRATCH}/${name}
-                          ${SOURCE_DIR}/music/tunes/${name} RESULT_VARIABLE differs)
+foreach(path IN LISTS written)
+  execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files ${SCRATCH}/${path}
+                          ${SOURCE_DIR}/${path} RESULT_VARIABLE differs)
   if(NOT differs EQUAL 0)
-    list(APPEND stale ${name})
+    list(APPEND stale ${path})
   endif()
 endforeach()
 if(stale)

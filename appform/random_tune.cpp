@@ -1,9 +1,6 @@
 // appform's tune is drawn afresh at each start, seeded from the time of day.
-#include "music/random_tune.h"
-
+#include "appform/tunes.h"
 #include "console/console.h"
-#include "music/music.h"
-#include "music/tunes.h"
 
 void start_random_tune() {
   static const HscModule* const tunes[3] = {&appform_tune_0, &appform_tune_1, &appform_tune_2};
