@@ -27,9 +27,8 @@ constexpr CodeLocation tail_fields_at{writer_segment, 0x0F4A};
 constexpr CodeLocation tail_close_at{writer_segment, 0x0F6E};
 
 // Line n of the file is written by its own statement.
-constexpr CodeLocation line_at(int n) {
-  return CodeLocation{writer_segment, static_cast<uint16_t>(0x0B00 + n * 0x12)};
-}
+constexpr ReportLineSites line_sites{writer_segment, 0x0B00, 0x12};
+constexpr CodeLocation line_at(int n) { return report_line_at(line_sites, n); }
 
 const char* const fallback_name = "xx-apply.kwz";
 
@@ -85,12 +84,6 @@ template <int n>
 void write_labels(const LabelLine (&lines)[n], const char* closing) {
   for (const LabelLine& l : lines)
     write_label_line(l.label, application_answers.*l.answer, closing, line_at(l.line));
-}
-
-void write_section_start(int first_line, const char* section_word) {
-  write_separator_line(line_at(first_line));
-  write_section_header_line(section_word, line_at(first_line + 1));
-  write_separator_line(line_at(first_line + 2));
 }
 
 // A name that would leave the current directory, or that the file system would hide or DOS
@@ -166,14 +159,14 @@ void write_application_file() {
   create_application_file();
 
   write_header_line("kwzapplicationform", line_at(1));
-  write_section_start(2, "general");
+  write_section_start(line_sites, 2, "general");
   write_labels(general_lines, label_close);
 
-  write_section_start(14, "apply");
+  write_section_start(line_sites, 14, "apply");
   for (const LabelLine& l : role_lines) default_if_empty(application_answers.*l.answer, "o");
   write_labels(role_lines, label_close);
 
-  write_section_start(23, "modem");
+  write_section_start(line_sites, 23, "modem");
   write_labels(modem_lines, label_close);
   if (kstr_equals(application_answers.has_board, "yep")) write_labels(board_lines, label_close);
   write_labels(reference_lines, reference_close);

@@ -63,3 +63,9 @@ void write_trailer_line(const char* text, CodeLocation at) {
 }
 
 void write_empty_line(CodeLocation at) { write_text_file_line(FileLine{}, at); }
+
+void write_section_start(const ReportLineSites& sites, int first_line, const char* section_word) {
+  write_separator_line(report_line_at(sites, first_line));
+  write_section_header_line(section_word, report_line_at(sites, first_line + 1));
+  write_separator_line(report_line_at(sites, first_line + 2));
+}

@@ -3,11 +3,24 @@
 // write followed by its test; lines end in CR LF and code page 437 bytes go out as they are.
 #pragma once
 
+#include <cstdint>
+
 #include "console/kstring.h"
 #include "forms/text_file.h"
 
 // The closing literal of an ordinary label line: the colour back to the default, then ":.".
 extern const char* const label_close;
+
+// Where a writer's lines stand in the program, as a run-time error names them: line n of the
+// file is written by its own statement, at first_offset + n * step in the writer's segment.
+struct ReportLineSites {
+  uint16_t segment;
+  uint16_t first_offset;
+  uint16_t step;
+};
+constexpr CodeLocation report_line_at(const ReportLineSites& sites, int n) {
+  return CodeLocation{sites.segment, static_cast<uint16_t>(sites.first_offset + n * sites.step)};
+}
 
 // ".. .:" + the title word in bright green + ":.  ."
 void write_header_line(const char* title_word, CodeLocation at);
@@ -21,6 +34,10 @@ void write_label_line(const char* label, const KString& value, const char* closi
 void write_trailer_line(const char* text, CodeLocation at);
 // Just CR LF.
 void write_empty_line(CodeLocation at);
+
+// The start of a section, lines first_line to first_line + 2: a separator, the section's
+// header, a separator.
+void write_section_start(const ReportLineSites& sites, int first_line, const char* section_word);
 
 // The separator's bytes (77 of them), for the writers' tests and readers.
 extern const char* const separator_text;

@@ -15,9 +15,8 @@ constexpr CodeLocation fallback_creation_at{writer_segment, 0x0612};
 constexpr CodeLocation close_at{writer_segment, 0x0A9E};
 
 // Line n of the file is written by its own statement.
-constexpr CodeLocation line_at(int n) {
-  return CodeLocation{writer_segment, static_cast<uint16_t>(0x0680 + n * 0x16)};
-}
+constexpr ReportLineSites line_sites{writer_segment, 0x0680, 0x16};
+constexpr CodeLocation line_at(int n) { return report_line_at(line_sites, n); }
 
 const char* const fallback_name = "canttype.req";
 const char* const name_extension = ".req";
@@ -69,12 +68,6 @@ void write_label(const LabelLine& l, const char* closing = label_close) {
   write_label_line(l.label, *l.answer, closing, line_at(l.line));
 }
 
-void write_section_start(int first_line, const char* section_word) {
-  write_separator_line(line_at(first_line));
-  write_section_header_line(section_word, line_at(first_line + 1));
-  write_separator_line(line_at(first_line + 2));
-}
-
 // A name that would leave the current directory is not tried, and neither is a name with
 // nothing before its extension (a handle of blanks only turns into dots, which all go): DOS
 // refuses it, and on Linux it would be a hidden ".req".
@@ -121,13 +114,13 @@ void write_request_file() {
   create_request_file();
 
   write_header_line("kwzrequestform", line_at(1));
-  write_section_start(2, "general");
+  write_section_start(line_sites, 2, "general");
   for (const LabelLine& l : general_lines) {
     default_if_empty(l);
     write_label(l);
   }
 
-  write_section_start(9, "anzi");
+  write_section_start(line_sites, 9, "anzi");
   default_if_empty(sort_line);
   write_label(sort_line);
   for (const LabelLine& l : box_lines) *l.answer = kstr(kstr_equals(*l.answer, " ") ? "nopez" : "yep");
@@ -145,7 +138,7 @@ void write_request_file() {
     write_label(coder_line);
   }
 
-  write_section_start(21, "more");
+  write_section_start(line_sites, 21, "more");
   write_comments();
   write_separator_line(line_at(36));
   write_trailer_line(".. .thiz.file.was.made.by.the.dozizurovezu.v2.done.by.grelkin.vexlor.", line_at(37));
