@@ -11,9 +11,6 @@
 
 namespace {
 
-int64_t start_day = 0;          // day number at time 0
-int64_t start_us_of_day = 0;    // microseconds since midnight at time 0
-
 int64_t days_from_civil(int64_t y, int m, int d) {
   y -= m <= 2;
   const int64_t era = (y >= 0 ? y : y - 399) / 400;
@@ -67,14 +64,15 @@ DateTime host_local_time() {
 }
 
 void set_start_clock(const DateTime& start) {
-  start_day = days_from_civil(start.year, start.month, start.day);
-  start_us_of_day = ((start.hour * 60 + start.minute) * 60 + start.second) * int64_t{1000000} +
-                    start.hundredths * int64_t{10000};
+  pc.clock_start.day = days_from_civil(start.year, start.month, start.day);
+  pc.clock_start.us_of_day =
+      ((start.hour * 60 + start.minute) * 60 + start.second) * int64_t{1000000} +
+      start.hundredths * int64_t{10000};
 }
 
 DateTime pc_date_time() {
-  const int64_t total = start_us_of_day + pc.now_us;
-  const int64_t day = start_day + total / 86400000000;
+  const int64_t total = pc.clock_start.us_of_day + pc.now_us;
+  const int64_t day = pc.clock_start.day + total / 86400000000;
   const int64_t us = total % 86400000000;
   DateTime t;
   civil_from_days(day, &t.year, &t.month, &t.day);

@@ -14,7 +14,8 @@ struct DateTime {
 bool parse_clock(const std::string& text, DateTime* out);
 // The host's local time now.
 DateTime host_local_time();
-// Sets the clock's value at time 0 of the run.
+// Sets the clock's value at time 0 of the run (kept in the PC: a reset of the PC sets it back
+// to 1970-01-01 00:00, so it is set after the reset).
 void set_start_clock(const DateTime& start);
 // The date and time at the run's present moment.
 DateTime pc_date_time();

@@ -18,14 +18,11 @@ void blank_rows_1_to_25() {
   }
 }
 
-uint8_t crtc_index = 0;
-
 }  // namespace
 
 void pc_reset() {
   std::memset(&pc, 0, sizeof pc);
   pc_set_mode_3();
-  crtc_index = 0;
 }
 
 void pc_set_mode_3() {
@@ -45,9 +42,9 @@ void port_out(uint16_t port, uint8_t value) {
     case 0x3C7: dac_set_read_index(value); break;
     case 0x3C8: dac_set_write_index(value); break;
     case 0x3C9: dac_write_data(value); break;
-    case 0x3D4: crtc_index = value; break;
+    case 0x3D4: pc.crtc.index = value; break;
     case 0x3D5:
-      switch (crtc_index) {
+      switch (pc.crtc.index) {
         case 0x08: pc.crtc.preset_row_scan = value & 0x1F; break;
         case 0x0A: pc.crtc.cursor_start = value & 0x1F; break;
         case 0x0B: pc.crtc.cursor_end = value & 0x1F; break;

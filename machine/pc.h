@@ -33,6 +33,7 @@ struct Dac {
 };
 
 struct Crtc {
+  uint8_t index;             // the register that port 0x3D5 reaches, as chosen through 0x3D4
   uint16_t start_address;    // in cells
   uint8_t preset_row_scan;   // 0..15 (register 0x08, panning bits kept 0)
   uint8_t cursor_start;      // scan line; start > end hides the cursor
@@ -46,6 +47,12 @@ struct Crtc {
 constexpr bool cursor_shape_visible(uint8_t start, uint8_t end) {
   return start <= end && start < 16;
 }
+
+// The wall clock's value at time 0 of the run (clock.h reads it and sets it).
+struct ClockStart {
+  int64_t day;        // days since 1970-01-01
+  int64_t us_of_day;  // microseconds since midnight
+};
 
 struct Pc {
   uint8_t text_memory[text_memory_bytes];
@@ -64,6 +71,7 @@ struct Pc {
   int64_t ticks;          // timer ticks run
   int64_t ticks_due;      // timer ticks whose time has come
   void (*timer_handler)();  // who holds the timer tick (the music replay), or nobody
+  ClockStart clock_start;
 };
 
 extern Pc pc;
