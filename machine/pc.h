@@ -72,6 +72,7 @@ struct Pc {
   int64_t ticks_due;      // timer ticks whose time has come
   void (*timer_handler)();  // who holds the timer tick (the music replay), or nobody
   ClockStart clock_start;
+  bool runtime_error_stopping;  // a run-time error stop has begun (runtime_error.h)
 };
 
 extern Pc pc;

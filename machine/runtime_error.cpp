@@ -6,10 +6,8 @@
 #include "machine/pc.h"
 #include "machine/record.h"
 
-bool runtime_error_stopping = false;
-
 void runtime_error_stop(int number, uint16_t segment, uint16_t offset) {
-  runtime_error_stopping = true;
+  pc.runtime_error_stopping = true;
   silence_fatal_end();
   if (current_backend() != nullptr) current_backend()->restore();
   RunResult result;

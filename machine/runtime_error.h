@@ -6,6 +6,5 @@
 
 [[noreturn]] void runtime_error_stop(int number, uint16_t segment, uint16_t offset);
 
-// True from the start of a stop on: a back end that gives the host back then leaves the
-// terminal's cursor below the screen, where the message goes.
-extern bool runtime_error_stopping;
+// From the start of a stop on, pc.runtime_error_stopping is set: a back end that gives the host
+// back then leaves the terminal's cursor below the screen, where the message goes.

@@ -79,7 +79,7 @@ class TerminalBackend : public Backend {
         keys_(std::getenv("TERM"), options.cp437_charset), screen_(new TerminalScreen) {}
 
   void start() override {
-    runtime_error_stopping = false;
+    pc.runtime_error_stopping = false;
     ended_from_outside_ = false;
     // After a crash the shell's message goes below the display.
     std::string restore_bytes = terminal_modes_off(style_) + "\x1b[25H\r\n";
@@ -156,7 +156,7 @@ class TerminalBackend : public Backend {
       // The program placed the cursor for its own end only; after a run-time error or an end
       // from outside it may stand anywhere in the art, so the shell goes below the display.
       render_frame(screen_.get(), pc, run_record.screen_count, &b);
-      render_leave(screen_.get(), pc, runtime_error_stopping || ended_from_outside_, &b);
+      render_leave(screen_.get(), pc, pc.runtime_error_stopping || ended_from_outside_, &b);
     }
     out_.drain(end_drain_ms);
     out_.discard();
