@@ -19,7 +19,7 @@ namespace {
 
 TerminalStyle style_of(int colours) {
   TerminalStyle style;
-  style.colors = colours == 16 ? ColorMode::c16 : colours == 256 ? ColorMode::c256 : ColorMode::c24;
+  style.colours = colours == 16 ? ColourMode::c16 : colours == 256 ? ColourMode::c256 : ColourMode::c24;
   return style;
 }
 

@@ -51,8 +51,8 @@ bool colour_matches(const TerminalStyle& style, VTermColor c, const uint8_t* rgb
     *why = "the terminal's default colour";
     return false;
   }
-  switch (style.colors) {
-    case ColorMode::c24:
+  switch (style.colours) {
+    case ColourMode::c24:
       if (!VTERM_COLOR_IS_RGB(&c)) break;
       if (std::abs(c.rgb.red - r) <= 1 && std::abs(c.rgb.green - g) <= 1 && std::abs(c.rgb.blue - b) <= 1)
         return true;
@@ -60,12 +60,12 @@ bool colour_matches(const TerminalStyle& style, VTermColor c, const uint8_t* rgb
              std::to_string(c.rgb.blue) + " for " + std::to_string(r) + "," + std::to_string(g) + "," +
              std::to_string(b);
       return false;
-    case ColorMode::c256:
+    case ColourMode::c256:
       if (!VTERM_COLOR_IS_INDEXED(&c)) break;
       if (c.indexed.idx == nearest_of_256(r, g, b)) return true;
       *why = "index " + std::to_string(c.indexed.idx);
       return false;
-    case ColorMode::c16: {
+    case ColourMode::c16: {
       if (!VTERM_COLOR_IS_INDEXED(&c)) break;
       // ANSI's colour numbers for the VGA's: red and blue change places.
       static const int ansi_of_vga[16] = {0, 4, 2, 6, 1, 5, 3, 7, 8, 12, 10, 14, 9, 13, 11, 15};
@@ -112,13 +112,13 @@ void expect_display(const VirtualTerminal& term, const Pc& p, const TerminalStyl
   }
 }
 
-TerminalStyle style_of(ColorMode mode) {
+TerminalStyle style_of(ColourMode mode) {
   TerminalStyle s;
-  s.colors = mode;
+  s.colours = mode;
   return s;
 }
 
-class RenderInMode : public ::testing::TestWithParam<ColorMode> {};
+class RenderInMode : public ::testing::TestWithParam<ColourMode> {};
 
 TEST_P(RenderInMode, FullDrawOneCellAndFadeStepsShowTheDisplay) {
   const TerminalStyle style = style_of(GetParam());
@@ -171,15 +171,15 @@ TEST_P(RenderInMode, FullDrawOneCellAndFadeStepsShowTheDisplay) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, RenderInMode,
-                         ::testing::Values(ColorMode::c24, ColorMode::c256, ColorMode::c16),
+                         ::testing::Values(ColourMode::c24, ColourMode::c256, ColourMode::c16),
                          [](const auto& info) {
-                           return info.param == ColorMode::c24    ? std::string("truecolor")
-                                  : info.param == ColorMode::c256 ? std::string("colors256")
-                                                                  : std::string("colors16");
+                           return info.param == ColourMode::c24    ? std::string("truecolor")
+                                  : info.param == ColourMode::c256 ? std::string("colours256")
+                                                                  : std::string("colours16");
                          });
 
 TEST(TerminalRender, BoldForBrightColoursOnConsoles) {
-  TerminalStyle style = style_of(ColorMode::c16);
+  TerminalStyle style = style_of(ColourMode::c16);
   style.bold_is_bright = true;
   auto p = fresh_pc();
   auto s = std::make_unique<TerminalScreen>();
@@ -208,7 +208,7 @@ TEST(TerminalRender, ColourMappingKeepsTheTextColours) {
 
 // The shell's lines above stay, the program's lines appear below them and scroll with them.
 TEST(TerminalRender, UnwrittenCellsStayAndScrollsMoveTheTerminal) {
-  const TerminalStyle style = style_of(ColorMode::c24);
+  const TerminalStyle style = style_of(ColourMode::c24);
   auto p = fresh_pc();
   auto s = std::make_unique<TerminalScreen>();
   VirtualTerminal term;
@@ -246,7 +246,7 @@ TEST(TerminalRender, UnwrittenCellsStayAndScrollsMoveTheTerminal) {
 // A clear (or a mode set, or a stored screen) writes every cell: the shell's text goes, also
 // beside the display in a wider terminal, but not below it.
 TEST(TerminalRender, ClearTakesTheWholeDisplayAndItsMargin) {
-  const TerminalStyle style = style_of(ColorMode::c24);
+  const TerminalStyle style = style_of(ColourMode::c24);
   auto p = fresh_pc();
   auto s = std::make_unique<TerminalScreen>();
   VirtualTerminal term(30, 100);
@@ -270,7 +270,7 @@ TEST(TerminalRender, ClearTakesTheWholeDisplayAndItsMargin) {
 }
 
 TEST(TerminalRender, DisplayStartMovesTheShownRowsAndTheCursor) {
-  const TerminalStyle style = style_of(ColorMode::c256);
+  const TerminalStyle style = style_of(ColourMode::c256);
   auto p = fresh_pc();
   auto s = std::make_unique<TerminalScreen>();
   VirtualTerminal term;
@@ -314,7 +314,7 @@ TEST(TerminalRender, DisplayStartMovesTheShownRowsAndTheCursor) {
 }
 
 TEST(TerminalRender, LeavingPutsThePromptBelowTheCursorOrTheScreen) {
-  const TerminalStyle style = style_of(ColorMode::c24);
+  const TerminalStyle style = style_of(ColourMode::c24);
   for (bool below : {false, true}) {
     auto p = fresh_pc();
     auto s = std::make_unique<TerminalScreen>();
@@ -341,7 +341,7 @@ TEST(TerminalRender, LeavingPutsThePromptBelowTheCursorOrTheScreen) {
 }
 
 TEST(TerminalRender, SmallTerminalGetsOneLineAndAFullRedrawAfter) {
-  const TerminalStyle style = style_of(ColorMode::c24);
+  const TerminalStyle style = style_of(ColourMode::c24);
   auto p = fresh_pc();
   auto s = std::make_unique<TerminalScreen>();
   VirtualTerminal small(20, 60);
@@ -364,7 +364,7 @@ TEST(TerminalRender, SmallTerminalGetsOneLineAndAFullRedrawAfter) {
 
 // Board terminals get code page 437 bytes; the control range goes out as printable stand-ins.
 TEST(TerminalRender, Cp437CharsetSendsBytesWithoutControls) {
-  TerminalStyle style = style_of(ColorMode::c16);
+  TerminalStyle style = style_of(ColourMode::c16);
   style.cp437 = true;
   style.bold_is_bright = true;
   style.cursor_shape = false;

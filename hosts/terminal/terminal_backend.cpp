@@ -42,26 +42,26 @@ bool starts_with(const char* s, const char* prefix) {
 }
 
 // The colours a terminal says it has, through COLORTERM or its TERM name.
-ColorMode colors_the_terminal_names(const char* term, const char* colorterm) {
-  if (std::strcmp(colorterm, "truecolor") == 0 || std::strcmp(colorterm, "24bit") == 0 ||
+ColourMode colours_the_terminal_names(const char* term, const char* colour_term) {
+  if (std::strcmp(colour_term, "truecolor") == 0 || std::strcmp(colour_term, "24bit") == 0 ||
       std::strstr(term, "-direct") != nullptr)
-    return ColorMode::c24;
-  if (std::strstr(term, "256color") != nullptr) return ColorMode::c256;
-  return ColorMode::c16;
+    return ColourMode::c24;
+  if (std::strstr(term, "256color") != nullptr) return ColourMode::c256;
+  return ColourMode::c16;
 }
 
 TerminalStyle style_for(const Options& options) {
   const char* term = std::getenv("TERM");
-  const char* colorterm = std::getenv("COLORTERM");
+  const char* colour_term = std::getenv("COLORTERM");
   if (term == nullptr) term = "";
-  if (colorterm == nullptr) colorterm = "";
+  if (colour_term == nullptr) colour_term = "";
   TerminalStyle style;
   style.cp437 = options.cp437_charset;
   switch (options.colors) {
-    case 16: style.colors = ColorMode::c16; break;
-    case 256: style.colors = ColorMode::c256; break;
-    case 24: style.colors = ColorMode::c24; break;
-    default: style.colors = colors_the_terminal_names(term, colorterm); break;
+    case 16: style.colours = ColourMode::c16; break;
+    case 256: style.colours = ColourMode::c256; break;
+    case 24: style.colours = ColourMode::c24; break;
+    default: style.colours = colours_the_terminal_names(term, colour_term); break;
   }
   const bool console = starts_with(term, "linux") || starts_with(term, "ansi") ||
                        starts_with(term, "pcansi") || starts_with(term, "cons") ||

@@ -56,8 +56,8 @@ void move_cursor(TerminalScreen* s, int row, int column, std::string* out) {
 }
 
 void put_colour(const TerminalStyle& style, uint32_t c, bool background, std::string* out) {
-  switch (style.colors) {
-    case ColorMode::c24:
+  switch (style.colours) {
+    case ColourMode::c24:
       out->append(background ? "48;2;" : "38;2;");
       put_number(out, static_cast<int>(c >> 16));
       out->push_back(';');
@@ -65,11 +65,11 @@ void put_colour(const TerminalStyle& style, uint32_t c, bool background, std::st
       out->push_back(';');
       put_number(out, static_cast<int>(c & 0xFF));
       break;
-    case ColorMode::c256:
+    case ColourMode::c256:
       out->append(background ? "48;5;" : "38;5;");
       put_number(out, static_cast<int>(c));
       break;
-    case ColorMode::c16: {
+    case ColourMode::c16: {
       const int ansi = ansi_colour_number(static_cast<int>(c));
       if (c < 8 || style.bold_is_bright) put_number(out, ansi + (background ? 40 : 30));
       else put_number(out, ansi + (background ? 100 : 90));
@@ -85,7 +85,7 @@ void set_pen(TerminalScreen* s, uint32_t fg, uint32_t bg, std::string* out) {
     return;
   const TerminalStyle& style = s->style;
   out->append("\x1b[");
-  if (style.colors == ColorMode::c16 && style.bold_is_bright) {
+  if (style.colours == ColourMode::c16 && style.bold_is_bright) {
     // ANSI.SYS knows no "normal intensity": every change starts from a reset.
     if (fg == any_colour) fg = s->pen_known ? s->pen_fg : 7;
     if (bg == any_colour) bg = s->pen_known ? s->pen_bg : 0;
@@ -253,10 +253,10 @@ int nearest_of_16(int r8, int g8, int b8, int count) {
 
 uint32_t terminal_colour(const TerminalStyle& style, const uint8_t rgb6[3], bool background) {
   const int r = dac_widen(rgb6[0]), g = dac_widen(rgb6[1]), b = dac_widen(rgb6[2]);
-  switch (style.colors) {
-    case ColorMode::c24: return static_cast<uint32_t>((r << 16) | (g << 8) | b);
-    case ColorMode::c256: return static_cast<uint32_t>(nearest_of_256(r, g, b));
-    case ColorMode::c16:
+  switch (style.colours) {
+    case ColourMode::c24: return static_cast<uint32_t>((r << 16) | (g << 8) | b);
+    case ColourMode::c256: return static_cast<uint32_t>(nearest_of_256(r, g, b));
+    case ColourMode::c16:
       // A board terminal has no bright backgrounds (its blink bit would be taken).
       return static_cast<uint32_t>(nearest_of_16(r, g, b, background && style.bold_is_bright ? 8 : 16));
   }

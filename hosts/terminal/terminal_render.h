@@ -9,11 +9,11 @@
 
 #include "machine/pc.h"
 
-enum class ColorMode { c16, c256, c24 };
+enum class ColourMode { c16, c256, c24 };
 
 // What the terminal on the other end speaks.
 struct TerminalStyle {
-  ColorMode colors = ColorMode::c24;
+  ColourMode colours = ColourMode::c24;
   bool cp437 = false;           // glyphs as code page 437 bytes instead of UTF-8
   bool bold_is_bright = false;  // 16 colours: bright foregrounds by bold, as ANSI.SYS did
   bool cursor_shape = true;     // the terminal takes DECSCUSR (an underline cursor)

@@ -225,10 +225,10 @@ class WindowBackend : public Backend {
   }
 
   void print_last_screen() const {
-    const char* colorterm = std::getenv("COLORTERM");
+    const char* colour_term = std::getenv("COLORTERM");
     const bool true_colour = options_.colors == 24 ||
-                             (options_.colors == 0 && colorterm != nullptr &&
-                              (std::strcmp(colorterm, "truecolor") == 0 || std::strcmp(colorterm, "24bit") == 0));
+                             (options_.colors == 0 && colour_term != nullptr &&
+                              (std::strcmp(colour_term, "truecolor") == 0 || std::strcmp(colour_term, "24bit") == 0));
     const std::string text = last_screen_text(pc.text_memory, pc.crtc.start_address, pc.dac.entries, true_colour);
     std::fwrite(text.data(), 1, text.size(), stdout);
     std::fflush(stdout);
