@@ -16,7 +16,6 @@ bool TerminalOutput::flush() {
     const ssize_t n = write(fd_, buffer_.data() + sent_, buffer_.size() - sent_);
     if (n > 0) {
       sent_ += static_cast<size_t>(n);
-      bytes_written_ += n;
       continue;
     }
     if (n < 0 && errno == EINTR) continue;

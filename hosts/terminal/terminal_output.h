@@ -23,11 +23,8 @@ class TerminalOutput {
   // Forgets what waits (a terminal that is gone).
   void discard();
 
-  int64_t bytes_written() const { return bytes_written_; }
-
  private:
   int fd_;
   std::string buffer_;
   size_t sent_ = 0;
-  int64_t bytes_written_ = 0;
 };
