@@ -20,7 +20,6 @@ class WindowVideo {
   // Opens the window at the given whole scale (0: the largest that fits the desktop).
   bool open(const char* title, bool aspect, int scale, std::string* why);
   void close();
-  bool is_open() const { return window_ != nullptr; }
 
   // The texture's pixels for a new frame (frame_height rows of *pitch_pixels), then shown.
   uint32_t* begin_frame(int* pitch_pixels);
@@ -34,7 +33,6 @@ class WindowVideo {
   bool full_screen() const;
 
   SDL_Window* window() const { return window_; }
-  uint32_t window_id() const { return window_ != nullptr ? SDL_GetWindowID(window_) : 0; }
   const WindowLayout& layout() const { return layout_; }
   const char* renderer_name() const { return renderer_name_; }
 
