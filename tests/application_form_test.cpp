@@ -1,6 +1,7 @@
-// The application form run headless from the menu: every state's next and back with the board
-// question answered "y", "Y", "n" and left empty; a whole application typed and saved; save in
-// the middle of a field; abort; and a second start of the form that finds every answer blank.
+// The application form run headless from the menu: from every field, Enter and Up with the
+// board question answered "y", "Y", "n" and left empty, checked on the screen against the
+// fields' places; a whole application typed and saved; save in the middle of a field; abort;
+// and a second start of the form that finds every answer blank.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -14,73 +15,73 @@
 
 namespace {
 
-// The answers in state order, and the form's next and back columns as the form's table has
-// them (0: decided by the board question).
-KString ApplicationAnswers::*const answer_of_state[24] = {
-    nullptr,
-    &ApplicationAnswers::handle,           &ApplicationAnswers::abbreviation,
-    &ApplicationAnswers::real_name,        &ApplicationAnswers::street,
-    &ApplicationAnswers::zip_and_state,    &ApplicationAnswers::country,
-    &ApplicationAnswers::phone_number,     &ApplicationAnswers::age,
-    &ApplicationAnswers::sex,              &ApplicationAnswers::artist,
-    &ApplicationAnswers::coder,            &ApplicationAnswers::writer,
-    &ApplicationAnswers::vga_artist,       &ApplicationAnswers::diztside,
-    &ApplicationAnswers::headquarter,      &ApplicationAnswers::modem_speed,
-    &ApplicationAnswers::years_of_bbsing,  &ApplicationAnswers::has_board,
-    &ApplicationAnswers::board_name,       &ApplicationAnswers::board_number,
-    &ApplicationAnswers::board_reference_1, &ApplicationAnswers::board_reference_2,
-    &ApplicationAnswers::board_reference_3,
-};
-const int next_column[24] = {0, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 0, 20, 21, 22, 23, 1};
-const int back_column[24] = {0, 23, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 0, 21, 22};
-
-int next_of(int state, bool has_board) {
-  if (state == 18) return has_board ? 19 : 21;
-  return next_column[state];
-}
-int back_of(int state, bool has_board) {
-  if (state == 21) return has_board ? 20 : 18;
-  return back_column[state];
-}
-
-// The field the form was in when Esc ended it: the one answer that kept the abort tail, or for
-// the two choice fields (whose answers become words) the state the abort left behind.
 using ApplicationForm = OwnFolderTest;
 
-int aborted_state() {
-  int found = 0;
-  for (int s = 1; s <= 23; ++s) {
-    const std::string a = text_of(application_answers.*answer_of_state[s]);
-    if (a.size() >= 3 && a.compare(a.size() - 3, 3, "\x1b[a") == 0) found = found ? -1 : s;
-  }
-  if (found != 0) return found;
-  if (form_state == 10) return 9;
-  if (form_state == 21) return 18;
-  return 0;
+// The fields as the form screen shows them, in the order the form lists them: the column of
+// each frame's opening ".:" and its row. The first input cell is two columns on.
+struct FieldPlace {
+  int column;
+  int row;
+};
+constexpr int field_count = 23;
+const FieldPlace field_places[field_count + 1] = {
+    {},                                                            // (fields count from 1)
+    {24, 5},  {24, 6},  {24, 7},  {24, 8},  {24, 9},  {24, 10}, {24, 11},  // handle .. phone
+    {10, 12}, {43, 12},                                            // age, sex
+    {17, 15}, {17, 16}, {17, 17}, {17, 18}, {17, 19}, {17, 20},    // the six roles
+    {50, 14}, {75, 14}, {68, 15},                                  // modem, years, board?
+    {45, 16}, {45, 17},                                            // board name, number
+    {45, 18}, {45, 19}, {45, 20},                                  // the three references
+};
+constexpr int board_question = 18;
+
+// The walk a user sees: Enter goes to the field after, Up to the one before, around the list
+// at both ends; the board's name and number (19, 20) are passed over both ways unless the
+// board question holds "y".
+int walk(int field, bool forwards, bool has_board) {
+  do {
+    field = forwards ? field % field_count + 1 : (field + field_count - 2) % field_count + 1;
+  } while (!has_board && (field == 19 || field == 20));
+  return field;
 }
 
-TEST_F(ApplicationForm, EveryStateGoesToItsNextAndBackState) {
+// The field whose first input cell shows the marker, or 0 when none or more than one does.
+int field_showing(uint8_t marker) {
+  int found = 0;
+  for (int f = 1; f <= field_count; ++f) {
+    const int cell = (field_places[f].row - 1) * 80 + field_places[f].column + 1;
+    if (pc.text_memory[cell * 2] == marker) found = found == 0 ? f : -1;
+  }
+  return found < 0 ? 0 : found;
+}
+
+TEST_F(ApplicationForm, EnterAndUpWalkTheFieldsInTheOrderOfTheScreen) {
   for (const char* board : {"y", "Y", "n", ""}) {
     const bool has_board = board[0] == 'y' || board[0] == 'Y';
-    for (int state = 1; state <= 23; ++state) {
-      if (!has_board && (state == 19 || state == 20)) continue;  // skipped both ways
-      for (const bool back : {false, true}) {
-        // Up four times from the handle reaches the board question (the reference's back
-        // goes there while the question is unanswered); answer it and walk on.
-        std::string keys = "<Enter><Up><Up><Up><Up>" + std::string(board) + "<Enter>";
-        int at = next_of(18, has_board);
-        while (at != state) {
-          keys += "<Enter>";
-          at = next_of(at, has_board);
+    for (int field = 1; field <= field_count; ++field) {
+      if (!has_board && (field == 19 || field == 20)) continue;  // never reached
+      for (const bool forwards : {true, false}) {
+        // Up from the handle reaches the board question (the board is unanswered yet); it
+        // is answered there, and the walk goes on to the field, then one step more, where a
+        // "q" is typed and the run left waiting.
+        std::string keys = "<Enter>";
+        int at = 1;
+        while (at != board_question) {
+          keys += "<Up>";
+          at = walk(at, false, false);
         }
-        keys += back ? "<Up>" : "<Enter>";
-        keys += "<Esc>";
+        keys += std::string(board) + "<Enter>";
+        at = walk(at, true, has_board);
+        while (at != field) {
+          keys += "<Enter>";
+          at = walk(at, true, has_board);
+        }
+        keys += forwards ? "<Enter>q" : "<Up>q";
         const RunResult result = run_appform(keys);
-        const int expected = back ? back_of(state, has_board) : next_of(state, has_board);
         EXPECT_EQ(result.end, RunEnd::idle_limit);
-        EXPECT_TRUE(abort_requested);
-        EXPECT_EQ(aborted_state(), expected)
-            << "board \"" << board << "\", " << (back ? "back" : "next") << " from state " << state;
+        EXPECT_EQ(field_showing('q'), walk(field, forwards, has_board))
+            << "board \"" << board << "\", " << (forwards ? "Enter" : "Up") << " from field "
+            << field;
       }
     }
   }
