@@ -1,8 +1,10 @@
 // The three music commands and the replay's order list, run tick by tick on small modules:
-// the loop at the song's end, the fade to silence with the replay still running, a stop
-// during the fade, a stop with nothing playing, and a start over a running tune.
+// every note at its pitch, the loop at the song's end, the fade to silence with the replay
+// still running, a stop during the fade, a stop with nothing playing, and a start over a
+// running tune. Pitches are reckoned from the registers by the chip's documented formula.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -16,10 +18,26 @@
 
 namespace {
 
-constexpr uint8_t fnumber_low(int pitch_class) {
-  constexpr uint16_t table[12] = {363, 385, 408, 432, 458, 485, 514, 544, 577, 611, 647, 686};
-  return static_cast<uint8_t>(table[pitch_class] & 0xFF);
+// The pitch a channel's registers ask for, by the OPL2's formula f = F * 49716 / 2^(20 - block)
+// with the F-number in A0 and B0's low two bits and the block in B0's bits 2-4.
+double channel_hz(int chan) {
+  const int f_number = opl2.registers[0xA0 + chan] | (opl2.registers[0xB0 + chan] & 3) << 8;
+  const int block = (opl2.registers[0xB0 + chan] >> 2) & 7;
+  return f_number * 49716.0 / std::pow(2.0, 20 - block);
 }
+
+// The pitch a tracker note is made to sound at. The tracker's F-numbers are the AdLib guide's:
+// equal temperament at A = 440 Hz, starting at C sharp (the tracker's C of an octave is the C
+// sharp of that octave, the octave being the chip's block), reckoned for a 50 kHz sample
+// clock (a 3.6 MHz crystal / 72). On the chip's own 49716 Hz they come out 9.9 cents low.
+double tracker_note_hz(int octave, int pitch_class) {
+  const int semitones_from_a4 = (octave - 4) * 12 + pitch_class + 1 - 9;
+  return 440.0 * std::pow(2.0, semitones_from_a4 / 12.0) * 49716.0 / 50000.0;
+}
+
+// Within this of its pitch in cents: an F-number's rounding to a whole number.
+constexpr double note_cents_tolerance = 1.5;
+double cents(double hz, double reference_hz) { return 1200.0 * std::log2(hz / reference_hz); }
 
 bool level_register(int reg) {
   const int x = reg - 0x40;
@@ -43,20 +61,39 @@ class MusicControl : public ::testing::Test {
       if (pc.timer_handler != nullptr) pc.timer_handler();
   }
 
-  // The ticks (counted from 0) at which channel 0 was keyed on, with the F-number's low byte.
+  // The ticks (counted from 0) at which channel 0 was keyed on, with the pitch it sounded.
   // Register B0 is cleared before each tick, so that a key-on shows as its bit set again.
-  std::vector<std::pair<int, int>> channel0_notes(int n) {
-    std::vector<std::pair<int, int>> notes;
+  std::vector<std::pair<int, double>> channel0_notes(int n) {
+    std::vector<std::pair<int, double>> notes;
     for (int tick = 0; tick < n; ++tick) {
       opl2.registers[0xB0] = 0;
       ticks(1);
-      if (opl2.registers[0xB0] & 0x20) notes.push_back({tick, opl2.registers[0xA0]});
+      if (opl2.registers[0xB0] & 0x20) notes.push_back({tick, channel_hz(0)});
     }
     return notes;
   }
 
   BuiltTune tune_;
 };
+
+// Every note of the eight octaves, played alone, sounds at its pitch.
+TEST_F(MusicControl, EveryNoteSoundsAtItsPitch) {
+  static const char* const names[12] = {"C-", "C#", "D-", "D#", "E-", "F-",
+                                        "F#", "G-", "G#", "A-", "A#", "B-"};
+  for (int octave = 0; octave <= 7; ++octave)
+    for (int pitch_class = 0; pitch_class < 12; ++pitch_class) {
+      SetUp();
+      const std::string note = names[pitch_class] + std::to_string(octave);
+      build_tune(nine_instruments() + "order 0\npattern 0\n" + row(0, 0, note), &tune_);
+      music_start(tune_.module);
+      ticks(1);
+      ASSERT_TRUE(opl2.registers[0xB0] & 0x20) << note;
+      const double hz = channel_hz(0);
+      EXPECT_NEAR(cents(hz, tracker_note_hz(octave, pitch_class)), 0, note_cents_tolerance)
+          << note << " sounds at " << hz << " Hz";
+      music_stop();
+    }
+}
 
 // The song's end (0xFF) continues at position 0 and a jump 0x80 + n at position n, each on
 // the very next row: no row is skipped, none is played twice.
@@ -80,7 +117,8 @@ TEST_F(MusicControl, OrderListLoopsWithoutPause) {
     ASSERT_EQ(notes.size(), c.ticks.size()) << c.order;
     for (size_t i = 0; i < notes.size(); ++i) {
       EXPECT_EQ(notes[i].first, c.ticks[i]) << c.order << ", note " << i;
-      EXPECT_EQ(notes[i].second, fnumber_low(c.notes[i])) << c.order << ", note " << i;
+      EXPECT_NEAR(cents(notes[i].second, tracker_note_hz(4, c.notes[i])), 0, note_cents_tolerance)
+          << c.order << ", note " << i;
     }
     music_stop();
   }
@@ -108,7 +146,8 @@ TEST_F(MusicControl, FadeSilencesIn63TicksWhileTheReplayRuns) {
   ticks(40);  // past row 50's note
   EXPECT_TRUE(music_player.running);
   EXPECT_EQ(music_player.fade_level, 63);
-  EXPECT_EQ(opl2.registers[0xA0], fnumber_low(7)) << "row 50's G was played";
+  EXPECT_NEAR(cents(channel_hz(0), tracker_note_hz(4, 7)), 0, note_cents_tolerance)
+      << "row 50's G was played";
   EXPECT_TRUE(opl2.registers[0xB0] & 0x20);
   for (int reg = 0x40; reg <= 0x55; ++reg)
     if (level_register(reg)) {
@@ -177,7 +216,8 @@ TEST_F(MusicControl, StartWhilePlayingBeginsAfresh) {
   EXPECT_FALSE(music_player.fading);
   EXPECT_EQ(std::memcmp(opl2.registers, fresh, sizeof fresh), 0);
   ticks(1);
-  EXPECT_EQ(opl2.registers[0xA2], fnumber_low(4)) << "the new tune's first row plays on the first tick";
+  EXPECT_NEAR(cents(channel_hz(2), tracker_note_hz(3, 4)), 0, note_cents_tolerance)
+      << "the new tune's first row plays on the first tick";
   music_stop();
   EXPECT_EQ(pc.timer_handler, previous);
   pc.timer_handler = nullptr;
