@@ -10,21 +10,14 @@
 #include "machine/pc.h"
 #include "machine/record.h"
 #include "launch/run.h"
+#include "tests/headless_run.h"
 
 namespace {
 
 const Program appform{"appform", appform_main, appform_reset};
 
 RunResult run_appform(const std::string& keys, int64_t idle_limit_ms = 5000) {
-  Options options;
-  options.backend = BackendKind::headless;
-  options.keys = keys;
-  options.idle_limit_ms = idle_limit_ms;
-  options.clock_given = true;
-  parse_clock("1996-03-05T10:00:00.00", &options.clock);
-  RunResult result;
-  run_program(appform, options, &result);
-  return result;
+  return run_headless(appform, keys, "1996-03-05T10:00:00.00", idle_limit_ms);
 }
 
 uint8_t attr_at(int column, int row) { return pc.text_memory[((row - 1) * 80 + column - 1) * 2 + 1]; }
@@ -89,14 +82,9 @@ TEST(AppformMenu, ExitItemFadesToTheExitScreenAndEnds) {
 TEST(AppformMenu, TitleScreensAreChosenAtRandomFromTheClock) {
   bool seen[3] = {false, false, false};
   for (int minute = 0; minute < 40; ++minute) {
-    Options options;
-    options.backend = BackendKind::headless;
-    options.keys = "<Down><Down><Enter>";
-    options.clock_given = true;
     char clock[32];
     std::snprintf(clock, sizeof clock, "1996-03-05T10:%02d:17.%02d", minute, minute * 2);
-    parse_clock(clock, &options.clock);
-    run_program(appform, options);
+    run_headless(appform, "<Down><Down><Enter>", clock);
     const std::string name = run_record.screens[0].name;
     for (int n = 0; n < 3; ++n) seen[n] = seen[n] || name == "title_" + std::to_string(n);
   }

@@ -222,14 +222,7 @@ TEST_F(FormFuzzRuns, RandomKeysThroughTheWholeFormAlwaysLeadOut) {
     // Saves and aborts come often in a random stream; a last key and Esc make sure the
     // stream ends by leaving a form.
     const KeyStream stream = random_stream(seed, 20000);
-    Options options;
-    options.backend = BackendKind::headless;
-    options.keys = stream.script + "A<Esc>";
-    options.idle_limit_ms = 5000;
-    options.clock_given = true;
-    parse_clock("1996-03-05T10:00:00.00", &options.clock);
-    RunResult result;
-    run_program(program, options, &result);
+    const RunResult result = run_headless(program, stream.script + "A<Esc>");
     SCOPED_TRACE("seed " + std::to_string(seed));
     EXPECT_EQ(result.end, RunEnd::idle_limit);
     EXPECT_EQ(run_record.keys_left, 0);

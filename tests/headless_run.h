@@ -13,17 +13,23 @@
 #include "console/kstring.h"
 #include "launch/run.h"
 
-inline RunResult run_headless(const Program& program, const std::string& keys,
-                              const char* clock = "1996-03-05T10:00:00.00",
-                              int64_t idle_limit_ms = 5000) {
+inline Options headless_options(const std::string& keys,
+                                const char* clock = "1996-03-05T10:00:00.00",
+                                int64_t idle_limit_ms = 5000) {
   Options options;
   options.backend = BackendKind::headless;
   options.keys = keys;
   options.idle_limit_ms = idle_limit_ms;
   options.clock_given = true;
   EXPECT_TRUE(parse_clock(clock, &options.clock)) << clock;
+  return options;
+}
+
+inline RunResult run_headless(const Program& program, const std::string& keys,
+                              const char* clock = "1996-03-05T10:00:00.00",
+                              int64_t idle_limit_ms = 5000) {
   RunResult result;
-  run_program(program, options, &result);
+  run_program(program, headless_options(keys, clock, idle_limit_ms), &result);
   return result;
 }
 

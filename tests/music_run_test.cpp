@@ -16,6 +16,7 @@
 #include "machine/audio.h"
 #include "machine/record.h"
 #include "launch/run.h"
+#include "tests/headless_run.h"
 
 namespace {
 
@@ -29,13 +30,8 @@ struct MusicRun {
 };
 
 MusicRun run_appform(const std::string& clock, const std::string& keys, const std::string& wav = "") {
-  Options options;
-  options.backend = BackendKind::headless;
-  options.keys = keys;
-  options.idle_limit_ms = 5000;
+  Options options = headless_options(keys, clock.c_str());
   options.wav = wav;
-  options.clock_given = true;
-  EXPECT_TRUE(parse_clock(clock.c_str(), &options.clock)) << clock;
   RunResult result;
   run_program(appform, options, &result);
   EXPECT_EQ(result.end, RunEnd::exit) << clock;
