@@ -5,6 +5,10 @@
 #include <cstddef>
 #include <cstdint>
 
+// The codes whose glyph is empty, so that a cell shows its background only: 0, the space and
+// 0xFF.
+constexpr bool cp437_blank(uint8_t code) { return code == 0x00 || code == 0x20 || code == 0xFF; }
+
 // The Unicode code point that shows the glyph of a code page 437 code.
 char32_t cp437_to_unicode(uint8_t code);
 

@@ -24,8 +24,6 @@ const uint8_t printable_stand_in[32] = {
     '^',  'v',  '>',  '<',  0xC0, '-',  '^',  'v',                    // 18..1F
 };
 
-bool blank_glyph(uint8_t g) { return g == 0x00 || g == 0x20 || g == 0xFF; }
-
 void put_number(std::string* out, int n) {
   char digits[12];
   int len = 0;
@@ -163,7 +161,7 @@ void update_colours(TerminalScreen* s, const Pc& pc) {
 
 TerminalCell resolve(const TerminalScreen& s, uint8_t glyph, uint8_t attribute) {
   TerminalCell cell{glyph, s.fg_colour[attribute & 0x0F], s.bg_colour[(attribute >> 4) & 7]};
-  if (blank_glyph(glyph)) cell.fg = any_colour;
+  if (cp437_blank(glyph)) cell.fg = any_colour;
   if (glyph == 0xDB) cell.bg = any_colour;
   return cell;
 }

@@ -1,5 +1,5 @@
 // Printing the last screen: each cell's glyph through the code page 437 table, its colours as
-// SGR parameters sent only when they change. Code 0 and 0xFF are blanks like the space.
+// SGR parameters sent only when they change; the blank codes go out as spaces.
 #include "hosts/window/window_last_screen.h"
 
 #include <cstdio>
@@ -11,8 +11,6 @@
 namespace {
 
 constexpr int memory_cells = text_memory_bytes / 2;
-
-bool blank_glyph(uint8_t code) { return code == 0 || code == ' ' || code == 0xFF; }
 
 const uint8_t* dac_entry(const uint8_t* dac, int colour) { return dac + attribute_to_dac[colour & 15] * 3; }
 
@@ -50,7 +48,7 @@ std::string last_screen_text(const uint8_t* text_memory, uint16_t start_address,
     ends[row] = 0;
     for (int column = 0; column < text_columns; ++column) {
       const uint8_t* c = cell(row, column);
-      if (!blank_glyph(c[0]) || !black_background(dac, c[1])) ends[row] = column + 1;
+      if (!cp437_blank(c[0]) || !black_background(dac, c[1])) ends[row] = column + 1;
     }
     if (ends[row] > 0) rows = row + 1;
   }
@@ -64,7 +62,7 @@ std::string last_screen_text(const uint8_t* text_memory, uint16_t start_address,
         out += sgr(dac, c[1], true_colour);
         last_attribute = c[1];
       }
-      out.append(utf8, utf8_encode(blank_glyph(c[0]) ? U' ' : cp437_to_unicode(c[0]), utf8));
+      out.append(utf8, utf8_encode(cp437_blank(c[0]) ? U' ' : cp437_to_unicode(c[0]), utf8));
     }
     out += "\x1b[0m\n";
   }
