@@ -128,8 +128,8 @@ TEST(TextPicture, RenderedCellTakesColoursThroughTheDac) {
                  green = 0x00AA00;
   for (int y = 0; y < 16; ++y)
     for (int x = 0; x < 9; ++x) {
-      const bool a_lit = (vga_glyphs.rows['A'][y] & (0x100 >> x)) != 0;
-      const bool g_lit = (vga_glyphs.rows['g'][y] & (0x100 >> x)) != 0;
+      const bool a_lit = (vga_glyphs.rows[int{'A'}][y] & (0x100 >> x)) != 0;
+      const bool g_lit = (vga_glyphs.rows[int{'g'}][y] & (0x100 >> x)) != 0;
       EXPECT_EQ(pixels[(16 + y) * text_pixel_width + 2 * 9 + x], a_lit ? yellow : blue) << x << "," << y;
       EXPECT_EQ(pixels[(16 + y) * text_pixel_width + 3 * 9 + x], brown) << x << "," << y;
       EXPECT_EQ(pixels[y * text_pixel_width + 2 * 9 + x], 0u) << x << "," << y;
