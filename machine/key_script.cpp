@@ -1,31 +1,51 @@
-// The key script grammar and its table of named keys, each with the character code and scan
-// code that a PC keyboard delivers for it.
+// The key script grammar. Every key a script names, a character or a named key, takes its
+// character code and scan code from the PC key table (machine/pc_keys.h), as the hosts' keys do.
 #include "machine/key_script.h"
 
 #include <cstdio>
-#include <cstring>
+
+#include "machine/pc_keys.h"
 
 namespace {
 
-struct NamedKey {
-  const char* name;
-  uint8_t character;
-  uint8_t scan;
-};
+// The host key a token names: a named key of the key table, <Space>, <lt>, or (after a
+// modifier) a single printable character.
+bool host_key_of_name(const std::string& name, bool character_allowed, HostKey* key) {
+  *key = HostKey{};
+  if (name == "Space") key->character = ' ';
+  else if (name == "lt") key->character = '<';
+  else if (character_allowed && name.size() == 1 && name[0] > 0x20 && name[0] < 0x7F)
+    key->character = static_cast<unsigned char>(name[0]);
+  else key->key = named_key_of_name(name);
+  return key->character != 0 || key->key != NamedKey::none;
+}
 
-const NamedKey named_keys[] = {
-    {"Enter", 13, 0x1C}, {"Tab", 9, 0x0F},    {"S-Tab", 0, 0x0F},  {"Esc", 27, 0x01},
-    {"BS", 8, 0x0E},     {"Space", 32, 0x39}, {"Up", 0, 0x48},     {"Down", 0, 0x50},
-    {"Left", 0, 0x4B},   {"Right", 0, 0x4D},  {"Home", 0, 0x47},   {"End", 0, 0x4F},
-    {"Del", 0, 0x53},    {"F1", 0, 0x3B},     {"F2", 0, 0x3C},     {"F3", 0, 0x3D},
-    {"F4", 0, 0x3E},     {"F5", 0, 0x3F},     {"F6", 0, 0x40},     {"F7", 0, 0x41},
-    {"F8", 0, 0x42},     {"F9", 0, 0x43},     {"F10", 0, 0x44},    {"lt", '<', 0x33},
-};
+enum class TokenKey { ok, unknown, modifier_ignored };
 
-// Scan codes of the letters a..z on a PC keyboard.
-const uint8_t letter_scan[26] = {0x1E, 0x30, 0x2E, 0x20, 0x12, 0x21, 0x22, 0x23, 0x17,
-                                 0x24, 0x25, 0x26, 0x32, 0x31, 0x18, 0x19, 0x10, 0x13,
-                                 0x1F, 0x14, 0x16, 0x2F, 0x11, 0x2D, 0x15, 0x2C};
+// A token's keystroke from the key table: <Break>, a named key, or a named key or a character
+// after one modifier (S-, C- or A-). A modifier for which a PC keyboard has no code of its own
+// (S-a types a, C-1 nothing) is refused, so that a script never says more than it types.
+TokenKey token_keystroke(const std::string& token, Keystroke* out, bool* is_break) {
+  HostKey key;
+  if (token == "Break") {
+    key.key = NamedKey::pause;
+    key.ctrl = true;
+    return pc_keystroke(key, out, is_break) ? TokenKey::ok : TokenKey::unknown;
+  }
+  const bool modified = token.size() > 2 && token[1] == '-' &&
+                        (token[0] == 'S' || token[0] == 'C' || token[0] == 'A');
+  if (!host_key_of_name(modified ? token.substr(2) : token, modified, &key))
+    return TokenKey::unknown;
+  if (!pc_keystroke(key, out, is_break)) return TokenKey::unknown;
+  if (!modified) return TokenKey::ok;
+  const Keystroke plain = *out;
+  key.shift = token[0] == 'S';
+  key.ctrl = token[0] == 'C';
+  key.alt = token[0] == 'A';
+  if (!pc_keystroke(key, out, is_break)) return TokenKey::modifier_ignored;
+  const bool same = out->character == plain.character && out->scan == plain.scan;
+  return same ? TokenKey::modifier_ignored : TokenKey::ok;
+}
 
 bool parse_hex_byte(const std::string& s, uint8_t* value) {
   if (s.empty() || s.size() > 2) return false;
@@ -88,11 +108,12 @@ bool parse_key_script(const std::string& text, bool from_file, std::vector<Scrip
                  " is not printable ASCII (write it as <x:HH>)";
         return false;
       }
-      uint8_t scan = 0;
-      if (c >= 'a' && c <= 'z') scan = letter_scan[c - 'a'];
-      if (c >= 'A' && c <= 'Z') scan = letter_scan[c - 'A'];
-      if (c == ' ') scan = 0x39;
-      add(static_cast<uint8_t>(c), scan, false);
+      HostKey typed;
+      typed.character = c;
+      Keystroke k{};
+      bool is_break = false;
+      pc_keystroke(typed, &k, &is_break);  // every printable ASCII character has its key
+      add(k.character, k.scan, false);
       continue;
     }
     const size_t close = text.find('>', i);
@@ -103,23 +124,16 @@ bool parse_key_script(const std::string& text, bool from_file, std::vector<Scrip
     }
     const std::string token = text.substr(i + 1, close - i - 1);
     const std::string shown = "<" + token + ">";
-    bool known = false;
-    for (const NamedKey& k : named_keys) {
-      if (token == k.name) {
-        add(k.character, k.scan, false);
-        known = true;
-        break;
-      }
+    Keystroke named{};
+    bool is_break = false;
+    const TokenKey named_key = token_keystroke(token, &named, &is_break);
+    if (named_key == TokenKey::modifier_ignored) {
+      *error = "key script: " + shown + " at " + position(i) +
+               " is no key of its own on a PC keyboard (write the key it types)";
+      return false;
     }
-    if (!known && token.size() == 3 && token.compare(0, 2, "C-") == 0 && token[2] >= 'a' &&
-        token[2] <= 'z') {
-      add(static_cast<uint8_t>(token[2] - 'a' + 1), letter_scan[token[2] - 'a'], false);
-      known = true;
-    }
-    if (!known && token == "Break") {
-      add(0, 0, true);
-      known = true;
-    }
+    bool known = named_key == TokenKey::ok;
+    if (known) add(named.character, named.scan, is_break);
     if (!known && token.compare(0, 2, "x:") == 0) {
       uint8_t v;
       if (!parse_hex_byte(token.substr(2), &v)) {

@@ -94,6 +94,16 @@ void keyboard_flush() {
   pc.keyboard_count = 0;
 }
 
+void deliver_key(Keystroke k, bool is_break) {
+  if (is_break) ++pc.break_presses;
+  if (!keyboard_push(k)) drop_key();
+}
+
+void drop_key() {
+  ++run_record.keys_dropped;
+  pc_bell();
+}
+
 // Times are whole microseconds, rounded up onto the hardware's grid so that an event is never
 // seen before it happens.
 int64_t frame_start_us(int64_t frame) {

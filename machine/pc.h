@@ -101,6 +101,12 @@ bool keyboard_push(Keystroke k);  // false when the buffer is full (the key is d
 bool keyboard_peek(Keystroke* k);
 bool keyboard_pop(Keystroke* k);
 void keyboard_flush();
+// A key pressed on the keyboard, as the BIOS takes it: into the buffer, or, when the buffer is
+// full, dropped with the bell and counted (run_record.keys_dropped). A Ctrl+Break press is
+// also noted for the console. Every host delivers its keys through here.
+void deliver_key(Keystroke k, bool is_break = false);
+// A key lost on its way to the keyboard (a host's own queue is full): the same bell and count.
+void drop_key();
 
 // Time. The frame and tick grids start at time 0.
 int64_t frame_start_us(int64_t frame);  // leading edge of retrace `frame`

@@ -10,38 +10,39 @@ namespace {
 
 struct NamedKeyRow {
   NamedKey key;
+  const char* name;  // in a key script
   Keystroke plain, shift, ctrl, alt;
 };
 
 // (character, scan code) as INT 16h returns them; the grey keys of an enhanced keyboard read
 // like the keypad's through the standard service, with 0 as the character.
 const NamedKeyRow named_keys[] = {
-    {NamedKey::enter, {13, 0x1C}, {13, 0x1C}, {10, 0x1C}, {0, 0x1C}},
-    {NamedKey::tab, {9, 0x0F}, {0, 0x0F}, {0, 0x94}, {0, 0xA5}},
-    {NamedKey::backspace, {8, 0x0E}, {8, 0x0E}, {127, 0x0E}, {0, 0x0E}},
-    {NamedKey::escape, {27, 0x01}, {27, 0x01}, {27, 0x01}, {0, 0x01}},
-    {NamedKey::up, {0, 0x48}, {0, 0x48}, {0, 0x8D}, {0, 0x98}},
-    {NamedKey::down, {0, 0x50}, {0, 0x50}, {0, 0x91}, {0, 0xA0}},
-    {NamedKey::left, {0, 0x4B}, {0, 0x4B}, {0, 0x73}, {0, 0x9B}},
-    {NamedKey::right, {0, 0x4D}, {0, 0x4D}, {0, 0x74}, {0, 0x9D}},
-    {NamedKey::home, {0, 0x47}, {0, 0x47}, {0, 0x77}, {0, 0x97}},
-    {NamedKey::end, {0, 0x4F}, {0, 0x4F}, {0, 0x75}, {0, 0x9F}},
-    {NamedKey::page_up, {0, 0x49}, {0, 0x49}, {0, 0x84}, {0, 0x99}},
-    {NamedKey::page_down, {0, 0x51}, {0, 0x51}, {0, 0x76}, {0, 0xA1}},
-    {NamedKey::insert, {0, 0x52}, {0, 0x52}, {0, 0x92}, {0, 0xA2}},
-    {NamedKey::del, {0, 0x53}, {0, 0x53}, {0, 0x93}, {0, 0xA3}},
-    {NamedKey::f1, {0, 0x3B}, {0, 0x54}, {0, 0x5E}, {0, 0x68}},
-    {NamedKey::f2, {0, 0x3C}, {0, 0x55}, {0, 0x5F}, {0, 0x69}},
-    {NamedKey::f3, {0, 0x3D}, {0, 0x56}, {0, 0x60}, {0, 0x6A}},
-    {NamedKey::f4, {0, 0x3E}, {0, 0x57}, {0, 0x61}, {0, 0x6B}},
-    {NamedKey::f5, {0, 0x3F}, {0, 0x58}, {0, 0x62}, {0, 0x6C}},
-    {NamedKey::f6, {0, 0x40}, {0, 0x59}, {0, 0x63}, {0, 0x6D}},
-    {NamedKey::f7, {0, 0x41}, {0, 0x5A}, {0, 0x64}, {0, 0x6E}},
-    {NamedKey::f8, {0, 0x42}, {0, 0x5B}, {0, 0x65}, {0, 0x6F}},
-    {NamedKey::f9, {0, 0x43}, {0, 0x5C}, {0, 0x66}, {0, 0x70}},
-    {NamedKey::f10, {0, 0x44}, {0, 0x5D}, {0, 0x67}, {0, 0x71}},
-    {NamedKey::f11, {0, 0x85}, {0, 0x87}, {0, 0x89}, {0, 0x8B}},
-    {NamedKey::f12, {0, 0x86}, {0, 0x88}, {0, 0x8A}, {0, 0x8C}},
+    {NamedKey::enter, "Enter", {13, 0x1C}, {13, 0x1C}, {10, 0x1C}, {0, 0x1C}},
+    {NamedKey::tab, "Tab", {9, 0x0F}, {0, 0x0F}, {0, 0x94}, {0, 0xA5}},
+    {NamedKey::backspace, "BS", {8, 0x0E}, {8, 0x0E}, {127, 0x0E}, {0, 0x0E}},
+    {NamedKey::escape, "Esc", {27, 0x01}, {27, 0x01}, {27, 0x01}, {0, 0x01}},
+    {NamedKey::up, "Up", {0, 0x48}, {0, 0x48}, {0, 0x8D}, {0, 0x98}},
+    {NamedKey::down, "Down", {0, 0x50}, {0, 0x50}, {0, 0x91}, {0, 0xA0}},
+    {NamedKey::left, "Left", {0, 0x4B}, {0, 0x4B}, {0, 0x73}, {0, 0x9B}},
+    {NamedKey::right, "Right", {0, 0x4D}, {0, 0x4D}, {0, 0x74}, {0, 0x9D}},
+    {NamedKey::home, "Home", {0, 0x47}, {0, 0x47}, {0, 0x77}, {0, 0x97}},
+    {NamedKey::end, "End", {0, 0x4F}, {0, 0x4F}, {0, 0x75}, {0, 0x9F}},
+    {NamedKey::page_up, "PgUp", {0, 0x49}, {0, 0x49}, {0, 0x84}, {0, 0x99}},
+    {NamedKey::page_down, "PgDn", {0, 0x51}, {0, 0x51}, {0, 0x76}, {0, 0xA1}},
+    {NamedKey::insert, "Ins", {0, 0x52}, {0, 0x52}, {0, 0x92}, {0, 0xA2}},
+    {NamedKey::del, "Del", {0, 0x53}, {0, 0x53}, {0, 0x93}, {0, 0xA3}},
+    {NamedKey::f1, "F1", {0, 0x3B}, {0, 0x54}, {0, 0x5E}, {0, 0x68}},
+    {NamedKey::f2, "F2", {0, 0x3C}, {0, 0x55}, {0, 0x5F}, {0, 0x69}},
+    {NamedKey::f3, "F3", {0, 0x3D}, {0, 0x56}, {0, 0x60}, {0, 0x6A}},
+    {NamedKey::f4, "F4", {0, 0x3E}, {0, 0x57}, {0, 0x61}, {0, 0x6B}},
+    {NamedKey::f5, "F5", {0, 0x3F}, {0, 0x58}, {0, 0x62}, {0, 0x6C}},
+    {NamedKey::f6, "F6", {0, 0x40}, {0, 0x59}, {0, 0x63}, {0, 0x6D}},
+    {NamedKey::f7, "F7", {0, 0x41}, {0, 0x5A}, {0, 0x64}, {0, 0x6E}},
+    {NamedKey::f8, "F8", {0, 0x42}, {0, 0x5B}, {0, 0x65}, {0, 0x6F}},
+    {NamedKey::f9, "F9", {0, 0x43}, {0, 0x5C}, {0, 0x66}, {0, 0x70}},
+    {NamedKey::f10, "F10", {0, 0x44}, {0, 0x5D}, {0, 0x67}, {0, 0x71}},
+    {NamedKey::f11, "F11", {0, 0x85}, {0, 0x87}, {0, 0x89}, {0, 0x8B}},
+    {NamedKey::f12, "F12", {0, 0x86}, {0, 0x88}, {0, 0x8A}, {0, 0x8C}},
 };
 
 // Scan codes of the US layout's typing keys, indexed by ASCII 0x20..0x7E; a shifted character
@@ -107,6 +108,18 @@ bool alt_character(char32_t c, Keystroke* out) {
 }
 
 }  // namespace
+
+const char* named_key_name(NamedKey key) {
+  for (const NamedKeyRow& row : named_keys)
+    if (row.key == key) return row.name;
+  return nullptr;
+}
+
+NamedKey named_key_of_name(const std::string& name) {
+  for (const NamedKeyRow& row : named_keys)
+    if (name == row.name) return row.key;
+  return NamedKey::none;
+}
 
 bool pc_keystroke(const HostKey& key, Keystroke* out, bool* is_break) {
   *is_break = false;

@@ -1,11 +1,14 @@
 // The one table from host keys to what a PC keyboard's BIOS delivers: a (character, scan code)
 // pair, with 0 as the character for keys that have none (arrows, F-keys, Alt+letter). The
-// terminal and window back ends both describe a key as a HostKey and ask here.
+// terminal's byte decoder, the window's key map and the key script all describe a key as a
+// HostKey and ask here; the script also takes its names of the named keys from here.
 #pragma once
 #include <cstdint>
+#include <string>
 
 #include "machine/pc.h"
 
+// The keys of the PC keyboard known by name rather than by the character they type.
 enum class NamedKey {
   none, enter, tab, backspace, escape, up, down, left, right, home, end, page_up, page_down,
   insert, del, f1, f2, f3, f4, f5, f6, f7, f8, f9, f10, f11, f12, pause
@@ -22,3 +25,9 @@ struct HostKey {
 // The PC keystroke for a host key; false when a PC keyboard has none (a character outside
 // code page 437, say). Ctrl+Pause is Ctrl+Break: (0, 0), and *is_break is set.
 bool pc_keystroke(const HostKey& key, Keystroke* out, bool* is_break);
+
+// A named key's name in a key script ("Enter", "BS", "PgUp", "F10"); nullptr for none and
+// for Pause (a script's <Break> is Ctrl+Pause).
+const char* named_key_name(NamedKey key);
+// The named key a script name stands for (case matters), or NamedKey::none.
+NamedKey named_key_of_name(const std::string& name);

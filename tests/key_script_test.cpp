@@ -7,15 +7,34 @@
 
 namespace {
 
+// The pairs a PC keyboard gives (IBM PC/AT scan code set 1, the BIOS's codes for extended
+// keys), written out here: letters, digits, punctuation and shifted keys by their key's code.
 TEST(KeyScript, Grammar) {
   struct Case {
     const char* script;
     std::vector<std::pair<int, int>> keys;
   } cases[] = {
       {"ab", {{'a', 0x1E}, {'b', 0x30}}},
-      {"<lt><Enter><S-Tab>", {{'<', 0x33}, {13, 0x1C}, {0, 0x0F}}},
-      {"<F10><F1><Up><Down>", {{0, 0x44}, {0, 0x3B}, {0, 0x48}, {0, 0x50}}},
-      {"<C-a><C-z><x:e4><scan:85>", {{1, 0x1E}, {26, 0x2C}, {0xE4, 0}, {0, 0x85}}},
+      {"QZ", {{'Q', 0x10}, {'Z', 0x2C}}},
+      {"0189", {{'0', 0x0B}, {'1', 0x02}, {'8', 0x09}, {'9', 0x0A}}},
+      {".,/-=;'",
+       {{'.', 0x34}, {',', 0x33}, {'/', 0x35}, {'-', 0x0C}, {'=', 0x0D}, {';', 0x27}, {'\'', 0x28}}},
+      {"[]\\`", {{'[', 0x1A}, {']', 0x1B}, {'\\', 0x2B}, {'`', 0x29}}},
+      {"!@#$%^&*()_+", {{'!', 0x02}, {'@', 0x03}, {'#', 0x04}, {'$', 0x05}, {'%', 0x06}, {'^', 0x07},
+                        {'&', 0x08}, {'*', 0x09}, {'(', 0x0A}, {')', 0x0B}, {'_', 0x0C}, {'+', 0x0D}}},
+      {"{}|~:\"?",
+       {{'{', 0x1A}, {'}', 0x1B}, {'|', 0x2B}, {'~', 0x29}, {':', 0x27}, {'"', 0x28}, {'?', 0x35}}},
+      {"<lt>> <Space>", {{'<', 0x33}, {'>', 0x34}, {' ', 0x39}, {' ', 0x39}}},
+      {"<Enter><Tab><S-Tab><Esc><BS>", {{13, 0x1C}, {9, 0x0F}, {0, 0x0F}, {27, 0x01}, {8, 0x0E}}},
+      {"<F10><F1><F11><F12><Up><Down>",
+       {{0, 0x44}, {0, 0x3B}, {0, 0x85}, {0, 0x86}, {0, 0x48}, {0, 0x50}}},
+      {"<Home><End><PgUp><PgDn><Ins><Del>",
+       {{0, 0x47}, {0, 0x4F}, {0, 0x49}, {0, 0x51}, {0, 0x52}, {0, 0x53}}},
+      {"<S-F1><C-F1><A-F1><C-Up><A-Left>",
+       {{0, 0x54}, {0, 0x5E}, {0, 0x68}, {0, 0x8D}, {0, 0x9B}}},
+      {"<C-a><C-z><C-Enter>", {{1, 0x1E}, {26, 0x2C}, {10, 0x1C}}},
+      {"<A-x><A-1><A-0><A-->", {{0, 0x2D}, {0, 0x78}, {0, 0x81}, {0, 0x82}}},
+      {"<x:e4><scan:85>", {{0xE4, 0}, {0, 0x85}}},
       {"<Break>", {{0, 0}}},
   };
   for (const Case& c : cases) {
@@ -26,6 +45,7 @@ TEST(KeyScript, Grammar) {
     for (size_t i = 0; i < keys.size(); ++i) {
       EXPECT_EQ(keys[i].key.character, c.keys[i].first) << c.script << " #" << i;
       EXPECT_EQ(keys[i].key.scan, c.keys[i].second) << c.script << " #" << i;
+      EXPECT_EQ(keys[i].is_break, c.keys[i] == std::make_pair(0, 0)) << c.script << " #" << i;
     }
   }
 }
@@ -41,6 +61,14 @@ TEST(KeyScript, BadTokensAreNamedWithTheirPosition) {
       {"<wait:x>", "milliseconds"},
       {"a<Enter", "no closing"},
       {"\t", "not printable"},
+      {"<S-a>", "<S-a> at position 1 is no key of its own"},
+      {"<C-1>", "no key of its own"},
+      {"<A-Space>", "no key of its own"},
+      {"<S-Up>", "no key of its own"},
+      {"<Q-a>", "unknown key <Q-a>"},
+      {"<F13>", "unknown key <F13>"},
+      {"<C-ab>", "unknown key <C-ab>"},
+      {"<enter>", "unknown key <enter>"},
   };
   for (const Case& c : cases) {
     std::vector<ScriptKey> keys;

@@ -87,11 +87,7 @@ class HeadlessBackend : public Backend {
 
   void type_next_key() {
     const ScriptKey& k = script_[next_++];
-    if (k.is_break) ++pc.break_presses;
-    if (!keyboard_push(k.key)) {
-      ++run_record.keys_dropped;
-      pc_bell();
-    }
+    deliver_key(k.key, k.is_break);
     last_key_us_ = pc.now_us;
     schedule_at_key();
   }

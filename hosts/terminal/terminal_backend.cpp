@@ -247,13 +247,7 @@ class TerminalBackend : public Backend {
     esc_deadline_us_ = waiting ? monotonic_us() - start_us_ + keys_.wait_ms() * 1000 : never;
   }
 
-  void type_key(Keystroke k, bool is_break) {
-    if (is_break) ++pc.break_presses;
-    if (!keyboard_push(k)) {
-      ++run_record.keys_dropped;
-      pc_bell();  // a full BIOS buffer beeps and drops the key
-    }
-  }
+  void type_key(Keystroke k, bool is_break) { deliver_key(k, is_break); }
 
   [[noreturn]] void end_from_outside(int number) {
     ended_from_outside_ = true;

@@ -17,9 +17,7 @@
 #include "machine/end_signal.h"
 #include "hosts/audio/audio_sdl.h"
 #include "hosts/window/window_backend.h"
-#include "machine/cp437.h"
 #include "machine/pc.h"
-#include "machine/record.h"
 #include "hosts/window/window_bell.h"
 #include "machine/scan_out.h"
 #include "hosts/window/window_keys.h"
@@ -168,12 +166,10 @@ class WindowBackend : public Backend {
     }
     const size_t n = std::strlen(text);
     for (size_t i = 0; i < n;) {
-      char32_t cp = 0;
-      const size_t used = utf8_decode(text + i, n - i, &cp);
+      HostKey key;
+      const size_t used = host_key_of_text(text + i, n - i, &key);
       if (used == 0) return;
       i += used;
-      HostKey key;
-      key.character = cp;
       deliver(key);
     }
   }
@@ -181,12 +177,7 @@ class WindowBackend : public Backend {
   void deliver(const HostKey& key) {
     Keystroke k;
     bool is_break = false;
-    if (!pc_keystroke(key, &k, &is_break)) return;
-    if (is_break) ++pc.break_presses;
-    if (!keyboard_push(k)) {
-      ++run_record.keys_dropped;
-      pc_bell();  // a full buffer beeps, as the BIOS does
-    }
+    if (pc_keystroke(key, &k, &is_break)) deliver_key(k, is_break);
   }
 
   // Scans the frame out again only when what it shows has changed, and colours and shows it

@@ -3,6 +3,8 @@
 // key code. The keypad without Num Lock gives its cursor keys, as a PC keypad does.
 #include "hosts/window/window_keys.h"
 
+#include "machine/cp437.h"
+
 namespace {
 
 struct NamedSdlKey {
@@ -87,4 +89,12 @@ bool host_key_of_press(const SDL_Keysym& key, HostKey* out) {
     return true;
   }
   return false;
+}
+
+size_t host_key_of_text(const char* text, size_t n, HostKey* out) {
+  *out = HostKey{};
+  char32_t cp = 0;
+  const size_t used = utf8_decode(text, n, &cp);
+  out->character = cp;
+  return used;
 }
