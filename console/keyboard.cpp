@@ -42,8 +42,8 @@ uint8_t read_key() {
 
 bool key_pressed() {
   if (console.pending_scan_code != 0 || pc.keyboard_count > 0) return true;
-  pc_note_key_poll();
-  return false;
+  pc_note_key_poll();  // a host may have keys of its own waiting, which it types now
+  return pc.keyboard_count > 0;
 }
 
 void flush_keyboard() { keyboard_flush(); }

@@ -10,7 +10,7 @@ build=$(cd "${2:-build-sanitize}" && pwd)
 jobs=${3:-5}
 src=$(cd "$(dirname "$0")/.." && pwd)
 long=$build/fuzz/long
-programs="appform_keys reqform_keys key_script screen_source tune_source"
+programs="appform_keys reqform_keys key_script key_decoder screen_source tune_source"
 
 for p in $programs; do
   if [ ! -x "$build/fuzz/$p" ]; then

@@ -21,7 +21,8 @@ class Backend {
   virtual void start() {}
   // Returns at time t_us, or earlier once a keystroke is in the buffer when until_key is set.
   virtual void wait(int64_t t_us, bool until_key) = 0;
-  // A key script's due time depends on when the program looks for a key.
+  // The program found the keyboard buffer empty: a key script's due time depends on when it
+  // looks, and a host that keeps keys of its own (a line's paste) moves them in here.
   virtual void key_poll() {}
   // A frame has been taken from the emulated PC at the end of its retrace.
   virtual void present() {}

@@ -15,12 +15,12 @@
 #include <memory>
 
 #include "hosts/terminal/terminal_backend.h"
+#include "hosts/bytes/line_keys.h"
 #include "machine/audio.h"
 #include "machine/end_signal.h"
 #include "machine/pc.h"
 #include "machine/record.h"
 #include "machine/runtime_error.h"
-#include "hosts/terminal/terminal_keys.h"
 #include "hosts/terminal/terminal_output.h"
 #include "hosts/terminal/terminal_render.h"
 #include "hosts/terminal/terminal_tty.h"
@@ -76,7 +76,7 @@ class TerminalBackend : public Backend {
  public:
   TerminalBackend(const Options& options, int in_fd, int out_fd, SoundOutput* sound)
       : options_(options), in_fd_(in_fd), out_fd_(out_fd), sound_(sound), style_(style_for(options)),
-        keys_(std::getenv("TERM"), options.cp437_charset), screen_(new TerminalScreen) {}
+        keys_(options.cp437_charset), screen_(new TerminalScreen) {}
 
   void start() override {
     pc.runtime_error_stopping = false;
@@ -85,7 +85,7 @@ class TerminalBackend : public Backend {
     std::string restore_bytes = terminal_modes_off(style_) + "\x1b[25H\r\n";
     out_.set_fd(tty_take(in_fd_, out_fd_, restore_bytes));
     taken_ = true;
-    start_us_ = monotonic_us();  // keys typed while the report is awaited are timed from here
+    start_us_ = monotonic_us();
     out_.buffer() = terminal_modes_on(style_) + "\x1b[6n";
     out_.drain(end_drain_ms);
     int row = 0, column = 0;
@@ -111,10 +111,7 @@ class TerminalBackend : public Backend {
     if (too_small_) render_too_small(screen_.get(), columns_, rows_, &out_.buffer());
     out_.flush();
     if (sound_ != nullptr) sound_->open(options_.mute);
-    // Time 0 of the run is now; an Esc still waiting for the rest of its sequence keeps its due.
-    const int64_t zero = monotonic_us();
-    if (esc_deadline_us_ != never) esc_deadline_us_ -= zero - start_us_;
-    start_us_ = zero;
+    start_us_ = monotonic_us();  // time 0 of the run
     dirty_ = true;
   }
 
@@ -127,10 +124,14 @@ class TerminalBackend : public Backend {
       const int64_t to = real < goal ? real : goal;
       if (to > pc.now_us) pc_advance_to(to);
       if (out_.pending() && out_.flush()) dirty_ = true;  // what was dropped is drawn next
+      keys_.fill_keyboard();
       if (until_key ? pc.keyboard_count > 0 : pc.now_us >= t_us) return;
       sleep_until(wake_time(goal));
     }
   }
+
+  // The program looks for a key: the line's keys that have waited go into the PC's buffer now.
+  void key_poll() override { keys_.fill_keyboard(); }
 
   void present() override {
     if (!dirty_ || too_small_) return;
@@ -168,24 +169,22 @@ class TerminalBackend : public Backend {
  private:
   // Waits for the answer to the position request; keys typed meanwhile are kept.
   bool read_position_report(int* row, int* column) {
-    std::string bytes;
-    bool found = false;
+    KeyDecoder& decoder = keys_.decoder();
+    decoder.await_position_report();
     const int64_t deadline = monotonic_us() + position_report_wait_ms * 1000;
-    while (!found) {
+    while (!decoder.take_position_report(row, column)) {
       const int64_t left_us = deadline - monotonic_us();
-      if (left_us <= 0) break;
+      if (left_us <= 0 || keys_.room() == 0) return false;
       pollfd p{in_fd_, POLLIN, 0};
       const int r = poll(&p, 1, static_cast<int>((left_us + 999) / 1000));
       if (r < 0 && errno == EINTR) continue;
-      if (r <= 0) break;
+      if (r <= 0) return false;
       char buf[512];
-      const ssize_t n = read(in_fd_, buf, sizeof buf);
-      if (n <= 0) break;
-      bytes.append(buf, static_cast<size_t>(n));
-      found = take_position_report(&bytes, row, column);
+      const ssize_t n = read(in_fd_, buf, std::min(sizeof buf, keys_.room()));
+      if (n <= 0) return false;
+      keys_.take_bytes(buf, static_cast<size_t>(n), monotonic_us());
     }
-    take_keys(bytes.data(), bytes.size());
-    return found;
+    return true;
   }
 
   // The earliest moment something must happen: the goal, a frame with something to draw, a
@@ -195,14 +194,16 @@ class TerminalBackend : public Backend {
     if (dirty_ && !too_small_) wake = std::min(wake, retrace_end_us(pc.frames));
     const bool ticks_here = pc.timer_handler != nullptr && !audio_owns_ticks();
     if (ticks_here) wake = std::min(wake, tick_us(pc.ticks_due));
-    if (esc_deadline_us_ != never) wake = std::min(wake, esc_deadline_us_);
+    const int64_t esc_deadline = keys_.deadline_us();
+    if (esc_deadline != KeyDecoder::never) wake = std::min(wake, esc_deadline - start_us_);
     return wake;
   }
 
   void sleep_until(int64_t wake_us) {
     pollfd fds[3];
     int n = 0;
-    fds[n++] = {in_fd_, POLLIN, 0};
+    // While the line's queue is full, its bytes wait in the terminal's own buffer.
+    fds[n++] = {keys_.room() > 0 ? in_fd_ : -1, POLLIN, 0};
     if (tty_wake_fd() >= 0) fds[n++] = {tty_wake_fd(), POLLIN, 0};
     const bool writing = out_.pending() && out_.fd() >= 0;
     if (writing) fds[n++] = {out_.fd(), POLLOUT, 0};
@@ -219,35 +220,20 @@ class TerminalBackend : public Backend {
     if (r < 0) return;  // a signal: noted, looked at on the next turn
     if (n > 1 && (fds[1].revents & POLLIN) != 0) tty_drain_wake();
     if ((fds[0].revents & (POLLIN | POLLHUP | POLLERR)) != 0) read_input();
-    if (esc_deadline_us_ != never && monotonic_us() - start_us_ >= esc_deadline_us_) {
-      esc_deadline_us_ = never;
-      Keystroke k;
-      bool is_break;
-      while (keys_.take_after_wait(&k, &is_break)) type_key(k, is_break);
-    }
+    keys_.expire(monotonic_us());  // an Esc that no sequence followed
   }
 
   void read_input() {
+    if (keys_.room() == 0) return;  // a read of nothing would look like the end of the line
     char buf[1024];
-    const ssize_t n = read(in_fd_, buf, sizeof buf);
+    const ssize_t n = read(in_fd_, buf, std::min(sizeof buf, keys_.room()));
     if (n < 0 && (errno == EINTR || errno == EAGAIN)) return;
     if (n <= 0) {
       // The other end is gone (a hang-up, a door's caller leaving): end as SIGHUP would.
       end_from_outside(SIGHUP);
     }
-    take_keys(buf, static_cast<size_t>(n));
+    keys_.take_bytes(buf, static_cast<size_t>(n), monotonic_us());
   }
-
-  void take_keys(const char* bytes, size_t n) {
-    if (n == 0) return;
-    keys_.push(bytes, n);
-    Keystroke k;
-    bool is_break, waiting;
-    while (keys_.take(&k, &is_break, &waiting)) type_key(k, is_break);
-    esc_deadline_us_ = waiting ? monotonic_us() - start_us_ + keys_.wait_ms() * 1000 : never;
-  }
-
-  void type_key(Keystroke k, bool is_break) { deliver_key(k, is_break); }
 
   [[noreturn]] void end_from_outside(int number) {
     ended_from_outside_ = true;
@@ -318,7 +304,7 @@ class TerminalBackend : public Backend {
   int in_fd_, out_fd_;
   SoundOutput* sound_;
   TerminalStyle style_;
-  TerminalKeys keys_;
+  LineKeys keys_;
   std::unique_ptr<TerminalScreen> screen_;
   TerminalOutput out_;
   bool taken_ = false;
@@ -327,7 +313,6 @@ class TerminalBackend : public Backend {
   bool too_small_ = false;
   int columns_ = 80, rows_ = 25;
   int64_t start_us_ = 0;
-  int64_t esc_deadline_us_ = never;
 };
 
 }  // namespace
