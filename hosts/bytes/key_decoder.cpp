@@ -136,10 +136,11 @@ size_t KeyDecoder::ground_byte(uint8_t b, bool alt, Keystroke* out) {
       if (b >= 0x20) {
         key.character = b;
       } else {
-        // Ctrl with a letter gives 1..26, with @ \ ] ^ _ the codes 0 and 28..31 (so ^H is
-        // Ctrl+H, which some terminals' Backspace sends and which reads as 8 all the same).
+        // A control byte is Ctrl with the character 0x40 above it: a letter for 1..26, @ \ ] ^ _
+        // for 0 and 28..31 (so ^H is Ctrl+H, which some terminals' Backspace sends and which
+        // reads as 8 all the same).
         key.ctrl = true;
-        key.character = b == 0 ? U'@' : b <= 26 ? U'a' + (b - 1) : U"\\]^_"[b - 28];
+        key.character = b >= 1 && b <= 26 ? U'a' + (b - 1) : static_cast<char32_t>(b + 0x40);
       }
       break;
   }

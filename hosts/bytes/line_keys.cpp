@@ -13,7 +13,7 @@ void LineKeys::take_bytes(const char* bytes, size_t n, int64_t now_us) {
 }
 
 void LineKeys::expire(int64_t now_us) {
-  Keystroke k;
+  Keystroke k{};
   queue(&k, decoder_.expire(now_us, &k));
 }
 

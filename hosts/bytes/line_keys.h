@@ -33,7 +33,7 @@ class LineKeys {
   void queue(const Keystroke* keys, size_t n);
 
   KeyDecoder decoder_;
-  Keystroke keys_[capacity];
+  Keystroke keys_[capacity] = {};
   size_t head_ = 0;
   size_t count_ = 0;
 };
