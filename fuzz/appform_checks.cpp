@@ -48,7 +48,7 @@ const ScreenImage* image_named(const char* name) {
 bool is_title() { return std::strncmp(fuzz_screen_name(), "title_", 6) == 0; }
 
 void new_showing() {
-  watch.screen_count = run_record.screen_count;
+  watch.screen_count = run_record.screen_count();
   watch.image = image_named(fuzz_screen_name());
   watch.any_change = CellMask{};
   watch.colour_change = CellMask{};
@@ -149,8 +149,8 @@ void on_start() { watch = Watch{}; }
 void on_frame() {
   if (pc.cursor_column < 1 || pc.cursor_column > 80 || pc.cursor_row < 1 || pc.cursor_row > 25)
     fuzz_fail("the cursor off the screen");
-  if (run_record.screen_count == 0 || run_record.screen_count == record_capacity) return;
-  if (run_record.screen_count != watch.screen_count) new_showing();
+  if (run_record.screen_count() == 0) return;
+  if (run_record.screen_count() != watch.screen_count) new_showing();
   if (named("info_page")) {
     check_info_page();
     return;

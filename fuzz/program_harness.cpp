@@ -226,7 +226,7 @@ void fuzz_expect_image(const uint8_t* image, const CellMask& any_change,
   static const uint8_t* last_image = nullptr;
   static int last_showing = -1;
   if (image == nullptr) return;  // no stored image to compare with
-  if (image == last_image && run_record.screen_count == last_showing &&
+  if (image == last_image && run_record.screen_count() == last_showing &&
       std::memcmp(last_passed, pc.text_memory, sizeof last_passed) == 0)
     return;
   for (int cell = 0; cell < 2000; ++cell) {
@@ -241,10 +241,10 @@ void fuzz_expect_image(const uint8_t* image, const CellMask& any_change,
   }
   std::memcpy(last_passed, pc.text_memory, sizeof last_passed);
   last_image = image;
-  last_showing = run_record.screen_count;
+  last_showing = run_record.screen_count();
 }
 
 const char* fuzz_screen_name() {
-  if (run_record.screen_count == 0) return "";
-  return run_record.screens[run_record.screen_count - 1].name;
+  if (run_record.screen_count() == 0) return "";
+  return run_record.screens[run_record.screen_count() - 1].name;
 }

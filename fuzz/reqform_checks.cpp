@@ -72,7 +72,7 @@ int row_of(int i) { return i < text_field_count ? text_fields[i].row : 12 + i - 
 int width_of(int i) { return i < text_field_count ? text_fields[i].width : 34; }
 
 void new_showing() {
-  watch.screen_count = run_record.screen_count;
+  watch.screen_count = run_record.screen_count();
   watch.image = image_named(fuzz_screen_name());
   watch.any_change = CellMask{};
   watch.scrolls = pc.scrolls;
@@ -202,9 +202,8 @@ void on_frame() {
   if (pc.cursor_column < 1 || pc.cursor_column > 80 || pc.cursor_row < 1 || pc.cursor_row > 25)
     fuzz_fail("the cursor off the screen");
   if (pc.crtc.start_address != 0 || pc.crtc.preset_row_scan != 0) fuzz_fail("the display moved");
-  if (run_record.screen_count == 0 || run_record.screen_count == record_capacity)
-    return;  // the boot text
-  if (run_record.screen_count != watch.screen_count) new_showing();
+  if (run_record.screen_count() == 0) return;  // the boot text
+  if (run_record.screen_count() != watch.screen_count) new_showing();
   if (named("request_form")) {
     check_form();
     if (file_written()) return;
@@ -268,7 +267,7 @@ void on_end(const RunResult& result) {
       std::string bytes;
       if (!fuzz_read_file(name, &bytes)) fuzz_fail("kwz2.wad is not a plain file");
       const std::string text = "this%file%is%just%for%phun!";
-      const bool booted = run_record.screen_count > 0;
+      const bool booted = run_record.screen_count() > 0;
       if (bytes != text && (booted || (!bytes.empty() && bytes != text + "\r\n")))
         fuzz_fail("kwz2.wad holds what no step of the boot text leaves");
       junk = true;

@@ -131,13 +131,13 @@ std::string state_json(const RunResult& result) {
       << "}, \"bells\": " << run_record.bells << ", \"keys_dropped\": " << run_record.keys_dropped
       << ", \"keys_left\": " << run_record.keys_left << ",\n";
   out << " \"screens_shown\": [";
-  for (int i = 0; i < run_record.screen_count; ++i) {
+  for (int i = 0; i < run_record.screen_count(); ++i) {
     out << (i ? ", " : "") << "{\"name\": ";
     json_string(out, run_record.screens[i].name);
     out << ", \"ms\": " << run_record.screens[i].ms << "}";
   }
   out << "],\n \"music\": [";
-  for (int i = 0; i < run_record.music_count; ++i) {
+  for (int i = 0; i < run_record.music_count(); ++i) {
     const MusicCall& m = run_record.music[i];
     out << (i ? ", " : "") << "{\"op\": \"" << m.op << "\"";
     if (m.tune >= 0) out << ", \"tune\": " << m.tune;

@@ -1,10 +1,12 @@
 // What a run did, for --state-out and for tests: the screens shown, the fades, the program's
 // music calls, the bells, the keys the script could not type. The program logic notes its
-// events here; the back ends read the record at the end of a run.
+// events here; the back ends read the record at the end of a run. The lists keep every entry
+// of a run however long it goes: they are the host's bookkeeping, not program state, and grow
+// by one small entry per screen or music call (a screen takes a fade of about a second, so a
+// day of a terminal session makes a few megabytes at most).
 #pragma once
 #include <cstdint>
-
-constexpr int record_capacity = 512;
+#include <vector>
 
 struct ScreenShown {
   const char* name;
@@ -18,18 +20,19 @@ struct MusicCall {
 };
 
 struct RunRecord {
-  ScreenShown screens[record_capacity];
-  int screen_count;
-  MusicCall music[record_capacity];
-  int music_count;
-  int fades_out;
-  int fades_in;
-  int bells;
-  int keys_dropped;
-  int keys_left;
+  std::vector<ScreenShown> screens;
+  std::vector<MusicCall> music;
+  int fades_out = 0;
+  int fades_in = 0;
+  int bells = 0;
+  int keys_dropped = 0;
+  int keys_left = 0;
   // The program's own records, reached for the state dump.
-  const uint8_t* text_attribute;   // the console's
-  const uint8_t* saved_palette;    // the fader's, once copied; null before
+  const uint8_t* text_attribute = nullptr;  // the console's
+  const uint8_t* saved_palette = nullptr;   // the fader's, once copied; null before
+
+  int screen_count() const { return static_cast<int>(screens.size()); }
+  int music_count() const { return static_cast<int>(music.size()); }
 };
 
 extern RunRecord run_record;

@@ -29,7 +29,7 @@ TEST_F(AfterSave, AllThreeScreensAppearOverManySaves) {
     char clock[32];
     std::snprintf(clock, sizeof clock, "1996-03-05T10:%02d:%02d.%02d", i, (i * 7) % 60, (i * 13) % 100);
     run_appform("<Enter><F10>x", clock);
-    ASSERT_GE(run_record.screen_count, 3);
+    ASSERT_GE(run_record.screen_count(), 3);
     const std::string name = run_record.screens[2].name;
     ASSERT_NE(after_save_image(name), nullptr) << name;
     ++seen[name.back() - '0'];
@@ -43,7 +43,7 @@ TEST_F(AfterSave, ThePromptRunsOverTheChosenScreenUntilAKeyComes) {
   // No key after the save: the run ends in the prompt, on the after-save screen.
   const RunResult result = run_appform("<Enter><F10>");
   EXPECT_EQ(result.end, RunEnd::idle_limit);
-  ASSERT_EQ(run_record.screen_count, 3);
+  ASSERT_EQ(run_record.screen_count(), 3);
   const ScreenImage* image = after_save_image(run_record.screens[2].name);
   ASSERT_NE(image, nullptr);
   std::string prompt;
@@ -68,7 +68,7 @@ TEST_F(AfterSave, TheKeyThatEndsThePromptNeverReachesTheMenu) {
     const RunResult result = run_appform(std::string("<Enter><F10>") + key);
     EXPECT_EQ(result.end, RunEnd::idle_limit) << key;
     EXPECT_EQ(result.exit_code, 124) << key;
-    ASSERT_EQ(run_record.screen_count, 4) << key;  // title, form, after-save, title: no more
+    ASSERT_EQ(run_record.screen_count(), 4) << key;  // title, form, after-save, title: no more
     EXPECT_EQ(std::string(run_record.screens[3].name).rfind("title_", 0), 0u) << key;
     EXPECT_EQ(menu_item, 1) << key;
     for (int c = 4; c <= 77; ++c)
@@ -80,11 +80,11 @@ TEST_F(AfterSave, TheKeyThatEndsThePromptNeverReachesTheMenu) {
 TEST_F(AfterSave, AKeyTypedDuringTheFadeInEndsThePromptAfterItsFirstFrame) {
   // Where the after-save screen comes in this run, then a key typed ahead while it fades in.
   run_appform("<Enter><F10>x");
-  ASSERT_GE(run_record.screen_count, 4);
+  ASSERT_GE(run_record.screen_count(), 4);
   const int64_t shown_ms = run_record.screens[2].ms;
   const RunResult result = run_appform("<Enter><F10><at:" + std::to_string(shown_ms + 300) + ">q");
   EXPECT_EQ(result.end, RunEnd::idle_limit);
-  ASSERT_EQ(run_record.screen_count, 4);
+  ASSERT_EQ(run_record.screen_count(), 4);
   EXPECT_EQ(run_record.screens[2].ms, shown_ms);
   // Fade in, one frame of the prompt (100 ms), fade out: 126 retraces of 14.27 ms (1798 ms),
   // give or take the wait for the first retrace; a second prompt frame would add 100 ms.

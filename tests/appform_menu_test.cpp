@@ -3,10 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <regex>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "appform/appform.h"
 #include "console/console.h"
+#include "machine/dumps.h"
 #include "machine/pc.h"
 #include "machine/record.h"
 #include "launch/run.h"
@@ -66,10 +70,10 @@ TEST(AppformMenu, ExitItemFadesToTheExitScreenAndEnds) {
   EXPECT_EQ(console.text_attribute & 0x0F, 7);
   EXPECT_EQ(run_record.fades_out, 2);
   EXPECT_EQ(run_record.fades_in, 2);
-  ASSERT_EQ(run_record.screen_count, 2);
+  ASSERT_EQ(run_record.screen_count(), 2);
   EXPECT_EQ(std::string(run_record.screens[0].name).rfind("title_", 0), 0u);
   EXPECT_STREQ(run_record.screens[1].name, "exit");
-  ASSERT_EQ(run_record.music_count, 3);
+  ASSERT_EQ(run_record.music_count(), 3);
   EXPECT_STREQ(run_record.music[0].op, "start");
   EXPECT_STREQ(run_record.music[1].op, "fade");
   EXPECT_STREQ(run_record.music[2].op, "stop");
@@ -89,6 +93,37 @@ TEST(AppformMenu, TitleScreensAreChosenAtRandomFromTheClock) {
     for (int n = 0; n < 3; ++n) seen[n] = seen[n] || name == "title_" + std::to_string(n);
   }
   EXPECT_TRUE(seen[0] && seen[1] && seen[2]);
+}
+
+// A long run, 300 trips from the menu to the info page and back, then the exit: the state dump
+// lists all 602 screens shown, in order, each later than the one before.
+TEST(AppformMenu, ALongRunKeepsEveryScreenShownInTheStateDump) {
+  constexpr int trips = 300;
+  std::string keys;
+  for (int i = 0; i < trips; ++i) keys += "<Down><Enter><wait:3000><Enter>";
+  const RunResult result = run_appform(keys + "<Down><Down><Enter>");
+  ASSERT_EQ(result.end, RunEnd::exit);
+
+  const std::string state = state_json(result);
+  std::vector<std::pair<std::string, long>> shown;
+  const std::regex entry("\\{\"name\": \"([a-z_0-9]+)\", \"ms\": ([0-9]+)\\}");
+  const size_t list = state.find("\"screens_shown\": [");
+  ASSERT_NE(list, std::string::npos);
+  const std::string screens = state.substr(list, state.find(']', list) - list);
+  for (std::sregex_iterator it(screens.begin(), screens.end(), entry), end; it != end; ++it)
+    shown.emplace_back((*it)[1], std::stol((*it)[2]));
+  ASSERT_EQ(shown.size(), 2u * trips + 2);
+  ASSERT_EQ(run_record.screen_count(), 2 * trips + 2);
+  for (size_t i = 0; i < shown.size(); ++i) {
+    SCOPED_TRACE("screen " + std::to_string(i));
+    if (i == shown.size() - 1) EXPECT_EQ(shown[i].first, "exit");
+    else if (i % 2 == 1) EXPECT_EQ(shown[i].first, "info_page");
+    else EXPECT_EQ(shown[i].first.rfind("title_", 0), 0u) << shown[i].first;
+    EXPECT_EQ(shown[i].first, run_record.screens[i].name);
+    if (i > 0) {
+      EXPECT_GT(shown[i].second, shown[i - 1].second);
+    }
+  }
 }
 
 }  // namespace

@@ -186,8 +186,8 @@ TEST_F(ApplicationFile, EveryFileOperationFailsIntoItsOwnRunTimeError) {
     EXPECT_EQ(std::string(result.runtime_error_at).substr(0, 5), "0001:");
     locations.insert(result.runtime_error_at);
     EXPECT_EQ(file_operations(), n);  // nothing after the failure
-    EXPECT_STREQ(run_record.screens[run_record.screen_count - 1].name, "form");  // no after-save
-    EXPECT_STREQ(run_record.music[run_record.music_count - 1].op, "kill");       // tune silenced
+    EXPECT_STREQ(run_record.screens[run_record.screen_count() - 1].name, "form");  // no after-save
+    EXPECT_STREQ(run_record.music[run_record.music_count() - 1].op, "kill");       // tune silenced
   }
   EXPECT_EQ(locations.size(), 41u);  // each call site names itself
 }

@@ -165,7 +165,7 @@ TEST_F(ApplicationForm, AbortWritesNothingAndLeavesTheFormAsItWas) {
   EXPECT_EQ(text_of(application_answers.abbreviation), "ab\x1b[a");
   EXPECT_FALSE(file_exists("ab-apply.kwz"));
   EXPECT_FALSE(file_exists("XX-apply.kwz"));
-  ASSERT_EQ(run_record.screen_count, 3);
+  ASSERT_EQ(run_record.screen_count(), 3);
   EXPECT_STREQ(run_record.screens[1].name, "form");
   EXPECT_EQ(std::string(run_record.screens[2].name).rfind("title_", 0), 0u);
   EXPECT_EQ(run_record.fades_out, 3);  // no after-save screen between form and title

@@ -108,10 +108,10 @@ TEST_F(InfoPageTest, TheMenuGetsNeitherTheKeyNorAFadeInOfThePage) {
   const Program appform{"appform", appform_main, appform_reset};
   const RunResult result = run_program_on(recorder, appform, options);
   EXPECT_EQ(result.end, RunEnd::idle_limit);
-  ASSERT_GE(run_record.screen_count, 3);
+  ASSERT_GE(run_record.screen_count(), 3);
   EXPECT_STREQ(run_record.screens[1].name, "info_page");
   EXPECT_EQ(std::string(run_record.screens[2].name).rfind("title_", 0), 0u);
-  EXPECT_EQ(run_record.screen_count, 3);  // the Enter that left the page ran nothing
+  EXPECT_EQ(run_record.screen_count(), 3);  // the Enter that left the page ran nothing
   // While the page scrolls the default palette shows at full strength; the fade-out after it
   // is black from its first frame, then the title fades in.
   size_t last_page_frame = 0;

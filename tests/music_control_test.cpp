@@ -173,7 +173,7 @@ TEST_F(MusicControl, StopSilencesAtOnceWithTheFastestRelease) {
     EXPECT_EQ(opl2.registers[0x80 + ops[chan]] & 0x0F, 0x0F) << "channel " << chan;
     EXPECT_EQ(opl2.registers[0x83 + ops[chan]] & 0x0F, 0x0F) << "channel " << chan;
   }
-  ASSERT_EQ(run_record.music_count, 3);
+  ASSERT_EQ(run_record.music_count(), 3);
   EXPECT_STREQ(run_record.music[2].op, "stop");
 }
 
@@ -183,7 +183,7 @@ TEST_F(MusicControl, StopWithoutAReplayDoesNothing) {
   music_stop();
   EXPECT_EQ(pc.timer_handler, other) << "the tick is not ours to take";
   for (int reg = 0; reg < 256; ++reg) EXPECT_EQ(opl2.registers[reg], 0) << std::hex << reg;
-  ASSERT_EQ(run_record.music_count, 1);
+  ASSERT_EQ(run_record.music_count(), 1);
   EXPECT_STREQ(run_record.music[0].op, "stop");
   pc.timer_handler = nullptr;
 }

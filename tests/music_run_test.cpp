@@ -36,7 +36,7 @@ MusicRun run_appform(const std::string& clock, const std::string& keys, const st
   run_program(appform, options, &result);
   EXPECT_EQ(result.end, RunEnd::exit) << clock;
   MusicRun run;
-  for (int i = 0; i < run_record.music_count; ++i) {
+  for (int i = 0; i < run_record.music_count(); ++i) {
     const MusicCall& call = run_record.music[i];
     if (std::strcmp(call.op, "start") == 0) run.tune = call.tune;
     if (std::strcmp(call.op, "fade") == 0) run.fade_ms = call.ms;

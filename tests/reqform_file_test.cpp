@@ -305,7 +305,7 @@ TEST_F(RequestFile, HeadlessSaveOfMrX) {
   v.handle = "mr.x";
   EXPECT_EQ(file_bytes("mrx.req"), expected_file(v));
   EXPECT_EQ(request_files(), std::vector<std::string>{"mrx.req"});
-  ASSERT_EQ(run_record.screen_count, 2);
+  ASSERT_EQ(run_record.screen_count(), 2);
   EXPECT_EQ(std::string(run_record.screens[1].name).rfind("closing_", 0), 0u);
   // The scroll's 1.325 s and the prompt's first frames lie between the save and the fade.
   EXPECT_GE(run_record.music[1].ms - run_record.screens[0].ms, 900 + 1325 + 3000);

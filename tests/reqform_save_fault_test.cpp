@@ -82,8 +82,8 @@ TEST_F(RequestFileFaults, EveryOperationOfTheRequestFileFailsInTurn) {
     EXPECT_EQ(left, whole_file.substr(0, left.size()));
     EXPECT_FALSE(file_exists("canttype.req"));
     // No closing scroll and no closing screen: the form stays, the tune is silenced.
-    EXPECT_STREQ(run_record.screens[run_record.screen_count - 1].name, "request_form");
-    EXPECT_STREQ(run_record.music[run_record.music_count - 1].op, "kill");
+    EXPECT_STREQ(run_record.screens[run_record.screen_count() - 1].name, "request_form");
+    EXPECT_STREQ(run_record.music[run_record.music_count() - 1].op, "kill");
     EXPECT_EQ(run_record.keys_left, 1);  // the closing prompt's key was never asked for
   }
   EXPECT_EQ(locations.size(), 37u);  // each line and the close stop at their own place

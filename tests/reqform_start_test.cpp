@@ -118,7 +118,7 @@ TEST_F(BootLog, ScreenAtItsKeyMomentsAndItsDelays) {
   }
 
   // The tune starts after the text, the palette is kept, and the screen has faded to black.
-  ASSERT_EQ(run_record.music_count, 1);
+  ASSERT_EQ(run_record.music_count(), 1);
   EXPECT_STREQ(run_record.music[0].op, "start");
   EXPECT_EQ(run_record.music[0].ms * 1000, scrolled.at_us);
   EXPECT_EQ(0, std::memcmp(saved_palette.components, vga_default_palette, 768));
@@ -142,10 +142,10 @@ TEST_F(Reqform, EscapeEndsOnAClosingScreenWithTheJunkFileLeftAsJunk) {
   EXPECT_EQ(file_bytes("kwz2.wad"), junk_text);
 
   // request form, closing screen; music start, fade, stop; in the ending's order.
-  ASSERT_EQ(run_record.screen_count, 2);
+  ASSERT_EQ(run_record.screen_count(), 2);
   EXPECT_STREQ(run_record.screens[0].name, "request_form");
   EXPECT_EQ(std::string(run_record.screens[1].name).rfind("closing_", 0), 0u);
-  ASSERT_EQ(run_record.music_count, 3);
+  ASSERT_EQ(run_record.music_count(), 3);
   EXPECT_STREQ(run_record.music[1].op, "fade");
   EXPECT_STREQ(run_record.music[2].op, "stop");
   const int64_t fade_ms = run_record.music[1].ms;
@@ -187,8 +187,8 @@ TEST_F(Reqform, AJunkFileFailureAtAnyOperationStopsBeforeTheForm) {
     EXPECT_EQ(result.exit_code, 5);
     EXPECT_EQ(out, "Runtime error 005 at " + std::string(result.runtime_error_at) + ".\n");
     EXPECT_EQ(file_operations(), operation);
-    EXPECT_EQ(run_record.screen_count, 0);
-    EXPECT_EQ(run_record.music_count, 0);
+    EXPECT_EQ(run_record.screen_count(), 0);
+    EXPECT_EQ(run_record.music_count(), 0);
     EXPECT_EQ(run_record.fades_out, 0);
     EXPECT_LE(pc.crtc.cursor_start, pc.crtc.cursor_end);  // still visible
     ++stops[result.runtime_error_at];
@@ -218,8 +218,8 @@ TEST_F(Reqform, FailureAtTheFirstAndAtALaterJunkOperation) {
   EXPECT_EQ(screen_row(2, 38, 9), "1990-1995");
   EXPECT_EQ(screen_row(3), std::string(80, ' '));
   EXPECT_EQ(0, std::memcmp(pc.dac.entries, vga_default_palette, 768));
-  EXPECT_EQ(run_record.music_count, 0);
-  EXPECT_EQ(run_record.screen_count, 0);
+  EXPECT_EQ(run_record.music_count(), 0);
+  EXPECT_EQ(run_record.screen_count(), 0);
 
   // The write of the tenth dot's junk text, on a full disk: nine dots of the bar are drawn.
   file_faults_clear();
@@ -231,8 +231,8 @@ TEST_F(Reqform, FailureAtTheFirstAndAtALaterJunkOperation) {
   EXPECT_EQ(out.rfind("Runtime error 101 at ", 0), 0u) << out;
   EXPECT_EQ(screen_row(14), padded("R_Init: Init KWZ refresh daemon - [" + std::string(7 + 9, '.')) .substr(0, 75) + "]    ");
   EXPECT_EQ(screen_row(1), title_bar);
-  EXPECT_EQ(run_record.music_count, 0);
-  EXPECT_EQ(run_record.screen_count, 0);
+  EXPECT_EQ(run_record.music_count(), 0);
+  EXPECT_EQ(run_record.screen_count(), 0);
 }
 
 TEST_F(Reqform, EveryClosingScreenIsDrawnOverSeveralClocks) {
@@ -241,7 +241,7 @@ TEST_F(Reqform, EveryClosingScreenIsDrawnOverSeveralClocks) {
     char clock[32];
     std::snprintf(clock, sizeof clock, "1996-03-05T21:%02d:%02d.%02d", second, second, second * 3);
     run_headless(reqform_program(), "<Esc>", clock);
-    ASSERT_EQ(run_record.screen_count, 2);
+    ASSERT_EQ(run_record.screen_count(), 2);
     const std::string name = run_record.screens[1].name;
     ++seen[name];
     const ScreenImage* images[] = {&image_closing_0, &image_closing_1, &image_closing_2};

@@ -311,9 +311,9 @@ TEST_F(WindowTest, TitleAfterFadeInIsTheHeadlessPicture) {
     xvfb.xdotool({"key", "space"});
   });
   EXPECT_EQ(result.exit_code, 0);
-  ASSERT_GE(run_record.screen_count, 2);
+  ASSERT_GE(run_record.screen_count(), 2);
   const std::string title_name = run_record.screens[0].name;
-  EXPECT_STREQ(run_record.screens[run_record.screen_count - 1].name, "exit");
+  EXPECT_STREQ(run_record.screens[run_record.screen_count() - 1].name, "exit");
   ASSERT_FALSE(title.empty()) << "the title never stood still";
 
   // The same title in a headless run: the time of day picks it, so the clock is moved on

@@ -107,7 +107,7 @@ class TerminalBackend : public Backend {
     }
     pc.cursor_row = row < 1 ? 1 : row > 25 ? 25 : row;
     pc.cursor_column = column < 1 ? 1 : column > 80 ? 80 : column;
-    screen_begin(screen_.get(), style_, columns_, rows_, pc, run_record.screen_count);
+    screen_begin(screen_.get(), style_, columns_, rows_, pc, run_record.screen_count());
     if (too_small_) render_too_small(screen_.get(), columns_, rows_, &out_.buffer());
     out_.flush();
     if (sound_ != nullptr) sound_->open(options_.mute);
@@ -136,7 +136,7 @@ class TerminalBackend : public Backend {
   void present() override {
     if (!dirty_ || too_small_) return;
     if (out_.pending() && !out_.flush()) return;  // the link is slow: this frame is dropped
-    render_frame(screen_.get(), pc, run_record.screen_count, &out_.buffer());
+    render_frame(screen_.get(), pc, run_record.screen_count(), &out_.buffer());
     dirty_ = false;
     out_.flush();
   }
@@ -156,7 +156,7 @@ class TerminalBackend : public Backend {
     } else {
       // The program placed the cursor for its own end only; after a run-time error or an end
       // from outside it may stand anywhere in the art, so the shell goes below the display.
-      render_frame(screen_.get(), pc, run_record.screen_count, &b);
+      render_frame(screen_.get(), pc, run_record.screen_count(), &b);
       render_leave(screen_.get(), pc, pc.runtime_error_stopping || ended_from_outside_, &b);
     }
     out_.drain(end_drain_ms);
@@ -263,7 +263,7 @@ class TerminalBackend : public Backend {
   void suspend() {
     out_.drain(end_drain_ms);
     if (!too_small_) {
-      render_frame(screen_.get(), pc, run_record.screen_count, &out_.buffer());
+      render_frame(screen_.get(), pc, run_record.screen_count(), &out_.buffer());
       render_leave(screen_.get(), pc, true, &out_.buffer());  // the shell's lines go below it
     } else {
       out_.buffer() += terminal_modes_off(style_) + "\r\n";
