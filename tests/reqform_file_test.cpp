@@ -311,6 +311,43 @@ TEST_F(RequestFile, HeadlessSaveOfMrX) {
   EXPECT_GE(run_record.music[1].ms - run_record.screens[0].ms, 900 + 1325 + 3000);
 }
 
+// The type list's free text, entered going up from the first row, typed and left with Esc: the
+// page goes on, and when it is then left with a save the file carries what was typed and none
+// of the editor's exit code. The whole file against the one kept in tests/golden; the same for
+// the letter of F10's scan code, which acts as the key on that page, and for a save asked for
+// earlier, in the free text entered going up, with the Esc then in the free text entered going
+// down.
+TEST_F(RequestFile, AnAbandonedFreeTextIsSavedWithoutTheExitCode) {
+  const std::string golden = file_bytes(KWZ_SOURCE_DIR "/tests/golden/abandoned_free_text.req");
+  ASSERT_FALSE(golden.empty());
+  const struct {
+    const char* keys;
+    const char* sort;
+  } cases[] = {
+      {"<Enter><Enter><Enter><Enter><Up>x<Esc><F10><wait:100>q", "x"},
+      {"<Enter><Enter><Enter><Enter><Up>x<Esc>D<wait:100>q", "x"},
+      {"<Enter><Enter><Enter><Enter><Up>x<F10><Up><Down>y<Esc><wait:100>q", "xy"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.keys);
+    remove_request_files();
+    const RunResult result = run_headless(reqform_program(), c.keys);
+    EXPECT_EQ(result.exit_code, 0);
+    EXPECT_EQ(text_of(request_answers.anzi_sort), c.sort);
+    FileValues v;
+    v.sort = c.sort;
+    const std::string bytes = file_bytes("nobody.req");
+    EXPECT_EQ(bytes, expected_file(v));
+    if (std::string(c.sort) == "x") {
+      EXPECT_EQ(bytes, golden);
+    }
+  }
+  // Left with Esc and the page then left without a save, the form is abandoned: no file.
+  remove_request_files();
+  EXPECT_EQ(run_headless(reqform_program(), "<Enter><Enter><Enter><Enter><Up>x<Esc><Enter><wait:100>q").exit_code, 0);
+  EXPECT_EQ(request_files(), std::vector<std::string>{});
+}
+
 // The closing scroll's pieces as the screen shows them, built up row by row.
 struct Piece {
   std::string utf8;
