@@ -53,7 +53,7 @@ class CheckedBackend : public Backend {
   }
   void bell() override { inner_->bell(); }
   void restore() override { inner_->restore(); }
-  void finish(const RunResult& result) override { inner_->finish(result); }
+  bool finish(const RunResult& result) override { return inner_->finish(result); }
 
  private:
   std::unique_ptr<Backend> inner_;

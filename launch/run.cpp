@@ -15,6 +15,7 @@
 #include "launch/sdl_loader.h"
 #include "machine/clock.h"
 #include "machine/end_signal.h"
+#include "machine/messages.h"
 #include "machine/pc.h"
 #include "machine/record.h"
 
@@ -43,7 +44,8 @@ std::unique_ptr<Backend> make_window(const Options& options, std::string* why, b
 }
 
 std::unique_ptr<Backend> refused(const Program& program, const std::string& why, int* status) {
-  std::fprintf(stderr, "%s: %s\n", program.name, why.c_str());
+  set_program_name(program.name);
+  print_message("%s", why.c_str());
   *status = 2;
   return nullptr;
 }
@@ -76,6 +78,7 @@ std::unique_ptr<Backend> make_host(const Program& program, const Options& option
 }
 
 void start_run_on(Backend& host, const Program& program, const Options& options) {
+  set_program_name(program.name);
   pc_reset();
   record_reset();
   set_start_clock(options.clock_given ? options.clock : host_local_time());
@@ -84,9 +87,11 @@ void start_run_on(Backend& host, const Program& program, const Options& options)
   host.start();
 }
 
-void finish_run_on(Backend& host, const RunResult& result) {
+void finish_run_on(Backend& host, RunResult* result) {
   host.restore();
-  host.finish(result);
+  // An output asked for and not written makes an ordinary end a failure; a run that failed on
+  // its own keeps its status.
+  if (!host.finish(*result) && result->exit_code == 0) result->exit_code = output_failure_status;
   set_backend(nullptr);
 }
 
@@ -94,7 +99,7 @@ RunResult run_program_on(Backend& host, const Program& program, const Options& o
   start_run_on(host, program, options);
   RunResult result;
   if (!catch_run_end(program.entry, &result)) result = RunResult{};
-  finish_run_on(host, result);
+  finish_run_on(host, &result);
   return result;
 }
 
@@ -110,8 +115,9 @@ int run_program(const Program& program, const Options& options, RunResult* resul
 int program_main(int argc, char** argv, const Program& program) {
   Options options;
   std::string error;
+  set_program_name(program.name);
   if (!parse_options(argc, argv, &options, &error)) {
-    std::fprintf(stderr, "%s: %s\n", program.name, error.c_str());
+    print_message("%s", error.c_str());
     return 2;
   }
   if (options.help) {

@@ -23,9 +23,10 @@ RunResult run_program_on(Backend& host, const Program& program, const Options& o
 
 // Its two halves, for a caller that drives the program logic itself (a test calling console
 // operations one by one): start_run_on up to the host started, the program's entry unused;
-// finish_run_on from the host given back on.
+// finish_run_on from the host given back on (an output that could not be written turns an
+// ordinary end's exit code into output_failure_status).
 void start_run_on(Backend& host, const Program& program, const Options& options);
-void finish_run_on(Backend& host, const RunResult& result);
+void finish_run_on(Backend& host, RunResult* result);
 
 // make_host, then run_program_on; the exit status. The end of the run is in *result when given.
 int run_program(const Program& program, const Options& options, RunResult* result = nullptr);

@@ -31,7 +31,9 @@ class Backend {
   // every end.
   virtual void restore() {}
   // The run is over; writes what was asked for (screen and state dumps, the last screen).
-  virtual void finish(const RunResult& /*result*/) {}
+  // False when something the options asked for could not be written (the reason is then on
+  // standard error).
+  virtual bool finish(const RunResult& /*result*/) { return true; }
 };
 
 // The back end in use for this run.

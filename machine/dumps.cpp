@@ -3,12 +3,13 @@
 // as controls go out as blanks.
 #include "machine/dumps.h"
 
+#include <cerrno>
 #include <cstdio>
-#include <fstream>
 #include <sstream>
 
 #include "machine/colour.h"
 #include "machine/cp437.h"
+#include "machine/messages.h"
 #include "machine/pc.h"
 #include "machine/png_writer.h"
 #include "machine/record.h"
@@ -16,15 +17,18 @@
 
 namespace {
 
+// The bytes as the file, or the host's reason why not.
 bool write_file(const std::string& path, const std::string& bytes, std::string* error) {
-  std::ofstream out(path, std::ios::binary);
-  out << bytes;
-  out.close();
-  if (!out) {
-    *error = "cannot write " + path;
+  std::FILE* out = std::fopen(path.c_str(), "wb");
+  if (out == nullptr) {
+    *error = cannot_write_text(path, errno);
     return false;
   }
-  return true;
+  int failure = 0;
+  if (std::fwrite(bytes.data(), 1, bytes.size(), out) != bytes.size() || std::fflush(out) != 0) failure = errno;
+  if (std::fclose(out) != 0 && failure == 0) failure = errno;
+  if (failure != 0) *error = cannot_write_text(path, failure);
+  return failure == 0;
 }
 
 // The cell at a row and column of the display: rows count from the start address the display

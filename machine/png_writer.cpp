@@ -6,13 +6,19 @@
 #include <png.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <vector>
 
+#include "machine/messages.h"
 #include "machine/pc.h"
 
 namespace {
+
+// libpng's failures end in the caller's longjmp and are reported there, in one line.
+void png_failed(png_structp png, png_const_charp) { png_longjmp(png, 1); }
+void png_warned(png_structp, png_const_charp) {}
 
 // Writes width x height pixels of 0x00RRGGBB.
 bool write_png(const char* path, const uint32_t* pixels, int width, int height, std::string* error) {
@@ -26,15 +32,17 @@ bool write_png(const char* path, const uint32_t* pixels, int width, int height, 
 
   FILE* file = std::fopen(path, "wb");
   if (file == nullptr) {
-    *error = std::string("cannot write ") + path;
+    *error = cannot_write_text(path, errno);
     return false;
   }
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, png_failed, png_warned);
   png_infop info = png != nullptr ? png_create_info_struct(png) : nullptr;
   if (info == nullptr || setjmp(png_jmpbuf(png))) {
+    const int write_errno = errno;
+    const bool write_failed = std::ferror(file) != 0;
     png_destroy_write_struct(&png, info != nullptr ? &info : nullptr);
     std::fclose(file);
-    *error = std::string("cannot encode ") + path + " as PNG";
+    *error = write_failed ? cannot_write_text(path, write_errno) : std::string("cannot encode ") + path + " as PNG";
     return false;
   }
   png_init_io(png, file);
@@ -44,9 +52,11 @@ bool write_png(const char* path, const uint32_t* pixels, int width, int height, 
   for (int y = 0; y < height; ++y) png_write_row(png, &rgb[static_cast<size_t>(y) * width * 3]);
   png_write_end(png, nullptr);
   png_destroy_write_struct(&png, &info);
+  const bool written = std::fflush(file) == 0 && std::ferror(file) == 0;
+  const int write_errno = errno;
   const bool closed = std::fclose(file) == 0;
-  if (!closed) *error = std::string("cannot write ") + path;
-  return closed;
+  if (!written || !closed) *error = cannot_write_text(path, !written ? write_errno : errno);
+  return written && closed;
 }
 
 void frame_pixels(const uint8_t* text_memory, const CrtFrame& crt, const uint8_t* dac, uint32_t* pixels) {

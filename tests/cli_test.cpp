@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -100,8 +101,65 @@ TEST(CommandLine, HeadlessRunWritesItsDumps) {
 
   const Outcome idle = run("--headless --keys '<Down>' --idle-limit 2000 --state-out idle.json");
   EXPECT_EQ(idle.status, 124);
-  EXPECT_NE(idle.output.find("no key"), std::string::npos);
+  EXPECT_EQ(idle.output, "appform: no key for 2000 ms after the script ended; stopping\n");
   EXPECT_NE(slurp("idle.json").find("\"end\": \"idle_limit\""), std::string::npos);
+}
+
+// An output asked for that cannot be written is a failure: status 73 and one line saying
+// which file and why, in the one form all messages take. The other outputs are still written,
+// and the state dump, written last, carries the status the run ends with.
+TEST(CommandLine, AnOutputThatCannotBeWrittenEndsWithStatus73) {
+  const struct {
+    const char* option;
+    const char* path;
+    const char* reason;
+  } cases[] = {
+      {"--screen-out", "/nonexistent/x.png", "No such file or directory"},
+      {"--screen-out", "/nonexistent/x.txt", "No such file or directory"},
+      {"--screen-out", "/nonexistent/x.ans", "No such file or directory"},
+      {"--screen-out", "/nonexistent/x.bin", "No such file or directory"},
+      {"--state-out", "/nonexistent/s.json", "No such file or directory"},
+      {"--wav", "/nonexistent/s.wav", "No such file or directory"},
+      // The error comes at the write.
+      {"--state-out", "/dev/full", "No space left on device"},
+      {"--wav", "/dev/full", "No space left on device"},
+      {"--screen-out", "full.png", "No space left on device"},
+      {"--screen-out", "full.txt", "No space left on device"},
+  };
+  for (const char* link : {"full.png", "full.txt"}) ASSERT_EQ(symlink("/dev/full", link), 0);
+  for (const auto& c : cases) {
+    const std::string args = std::string("--headless --keys '<Down><Down><Enter>' ") + c.option + " " + c.path;
+    const Outcome o = run(args);
+    EXPECT_EQ(o.status, 73) << args;
+    EXPECT_EQ(o.output, std::string("appform: cannot write '") + c.path + "': " + c.reason + "\n") << args;
+  }
+
+  const Outcome both = run("--headless --keys '<Down><Down><Enter>' --screen-out /nonexistent/x.png "
+                           "--state-out kept.json");
+  EXPECT_EQ(both.status, 73);
+  EXPECT_NE(slurp("kept.json").find("\"exit_code\": 73, \"end\": \"exit\""), std::string::npos) << slurp("kept.json");
+
+  // A run that fails on its own keeps its status.
+  const Outcome idle = run("--headless --keys '<Down>' --idle-limit 1000 --screen-out /nonexistent/x.txt");
+  EXPECT_EQ(idle.status, 124);
+  EXPECT_NE(idle.output.find("appform: cannot write '/nonexistent/x.txt': No such file or directory\n"),
+            std::string::npos);
+}
+
+// Both programs speak with their own names.
+TEST(CommandLine, EveryMessageStartsWithTheProgramsName) {
+  const std::string command = "env -u DISPLAY " KWZ_BINARY_DIR "/reqform --headless --keys '<Esc>xy' --idle-limit 100 "
+                              "--wav /nonexistent/r.wav </dev/null 2>&1 >/dev/null";
+  FILE* pipe = popen(command.c_str(), "r");
+  ASSERT_NE(pipe, nullptr);
+  std::string output;
+  char buf[4096];
+  size_t n;
+  while ((n = fread(buf, 1, sizeof buf, pipe)) > 0) output.append(buf, n);
+  const int status = pclose(pipe);
+  EXPECT_EQ(WEXITSTATUS(status), 73);
+  EXPECT_EQ(output, "reqform: cannot write '/nonexistent/r.wav': No such file or directory\n"
+                    "reqform: 2 key(s) of the script were not typed\n");
 }
 
 }  // namespace

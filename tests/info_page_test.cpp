@@ -30,7 +30,7 @@ class RecordingBackend : public Backend {
     frames.push_back({pc.crtc.latched_start, pc.crtc.preset_row_scan, pc.dac.entries[21]});
   }
   void restore() override { inner_->restore(); }
-  void finish(const RunResult& r) override { inner_->finish(r); }
+  bool finish(const RunResult& r) override { return inner_->finish(r); }
 
  private:
   std::unique_ptr<Backend> inner_;

@@ -159,7 +159,7 @@ class StopAtScroll : public Backend {
     if (shown == position_ && pc.crtc.latched_start % 80 == 0) end_run(RunResult{});
   }
   void restore() override { inner_->restore(); }
-  void finish(const RunResult& result) override { inner_->finish(result); }
+  bool finish(const RunResult& result) override { return inner_->finish(result); }
 
  private:
   std::unique_ptr<Backend> inner_;

@@ -37,7 +37,7 @@ class WatchingBackend : public Backend {
   void present() override { inner_->present(); }
   void bell() override { inner_->bell(); }
   void restore() override { inner_->restore(); }
-  void finish(const RunResult& r) override { inner_->finish(r); }
+  bool finish(const RunResult& r) override { return inner_->finish(r); }
 
  private:
   Backend* inner_;

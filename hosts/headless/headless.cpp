@@ -1,6 +1,7 @@
 // The headless back end: a virtual clock that jumps to the end of every wait, keys typed from
 // a script, and the screen and state written to files at the end. Runs are deterministic and
 // take a small fraction of the time they cover.
+#include <cerrno>
 #include <cstdio>
 #include <vector>
 
@@ -8,6 +9,7 @@
 #include "machine/dumps.h"
 #include "machine/end_signal.h"
 #include "machine/key_script.h"
+#include "machine/messages.h"
 #include "machine/pc.h"
 #include "machine/record.h"
 #include "hosts/headless/wav_writer.h"
@@ -32,8 +34,8 @@ class HeadlessBackend : public Backend {
     catch_end_signals(nullptr);
     schedule_at_key();
     // music: --wav renders the run's sound on the virtual clock.
-    if (!options_.wav.empty() && !wav_open(options_.wav.c_str()))
-      std::fprintf(stderr, "headless: %s: cannot be written\n", options_.wav.c_str());
+    outputs_failed_ = false;
+    if (!options_.wav.empty() && !wav_open(options_.wav.c_str())) output_failed(cannot_write_text(options_.wav, errno));
   }
 
   void key_poll() override {
@@ -59,16 +61,19 @@ class HeadlessBackend : public Backend {
 
   void restore() override { release_end_signals(); }
 
-  void finish(const RunResult& result) override {
-    wav_close();  // music: the sound up to the run's end
+  // Every output asked for is written, or one line says why; the state dump comes last so that
+  // its exit code is the one the process ends with.
+  bool finish(const RunResult& result) override {
+    const int wav_error = wav_close();  // music: the sound up to the run's end
+    if (wav_error != 0) output_failed(cannot_write_text(options_.wav, wav_error));
     run_record.keys_left = static_cast<int>(script_.size() - next_);
-    if (run_record.keys_left > 0)
-      std::fprintf(stderr, "headless: %d key(s) of the script were not typed\n", run_record.keys_left);
+    if (run_record.keys_left > 0) print_message("%d key(s) of the script were not typed", run_record.keys_left);
     std::string error;
-    if (!options_.screen_out.empty() && !write_screen_dump(options_.screen_out, &error))
-      std::fprintf(stderr, "headless: %s\n", error.c_str());
-    if (!options_.state_out.empty() && !write_state_dump(options_.state_out, result, &error))
-      std::fprintf(stderr, "headless: %s\n", error.c_str());
+    if (!options_.screen_out.empty() && !write_screen_dump(options_.screen_out, &error)) output_failed(error);
+    RunResult ended = result;
+    if (outputs_failed_ && ended.exit_code == 0) ended.exit_code = output_failure_status;
+    if (!options_.state_out.empty() && !write_state_dump(options_.state_out, ended, &error)) output_failed(error);
+    return !outputs_failed_;
   }
 
  private:
@@ -92,9 +97,14 @@ class HeadlessBackend : public Backend {
     schedule_at_key();
   }
 
+  void output_failed(const std::string& why) {
+    print_message("%s", why.c_str());
+    outputs_failed_ = true;
+  }
+
   [[noreturn]] void end_by_idle_limit() const {
-    std::fprintf(stderr, "headless: no key for %lld ms after the script ended; stopping\n",
-                 static_cast<long long>(options_.idle_limit_ms));
+    print_message("no key for %lld ms after the script ended; stopping",
+                  static_cast<long long>(options_.idle_limit_ms));
     RunResult result;
     result.end = RunEnd::idle_limit;
     result.exit_code = 124;
@@ -107,6 +117,7 @@ class HeadlessBackend : public Backend {
   int64_t due_us_ = never;
   int64_t last_key_us_ = 0;
   int64_t idle_limit_us_ = 0;
+  bool outputs_failed_ = false;
 };
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include "hosts/headless/wav_writer.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 
 #include "machine/audio.h"
@@ -12,6 +13,11 @@ namespace {
 
 std::FILE* file = nullptr;
 uint32_t data_bytes = 0;
+int write_errno = 0;  // the host error of the first write that failed
+
+void put(const void* bytes, size_t count) {
+  if (std::fwrite(bytes, 1, count, file) != count && write_errno == 0) write_errno = errno != 0 ? errno : EIO;
+}
 
 void put_u32(uint8_t* p, uint32_t v) {
   for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(v >> (8 * i));
@@ -38,7 +44,7 @@ void write_header() {
   h[39] = 'a';
   put_u32(h + 40, data_bytes);
   std::fseek(file, 0, SEEK_SET);
-  std::fwrite(h, 1, sizeof h, file);
+  put(h, sizeof h);
   std::fseek(file, 0, SEEK_END);
 }
 
@@ -56,6 +62,7 @@ bool wav_open(const char* path) {
   file = std::fopen(path, "wb");
   if (file == nullptr) return false;
   data_bytes = 0;
+  write_errno = 0;
   write_header();
   audio_clock_start(opl2_rate_hz, true, false);
   audio.generate = nullptr;  // silence until a tune starts in this run
@@ -72,17 +79,19 @@ void wav_advance_to(int64_t t_us) {
     audio_render(buffer, n);
     uint8_t bytes[2048];
     for (int i = 0; i < n; ++i) put_u16(bytes + 2 * i, static_cast<uint16_t>(buffer[i]));
-    std::fwrite(bytes, 2, n, file);
+    put(bytes, 2 * static_cast<size_t>(n));
     data_bytes += 2 * n;
   }
 }
 
-void wav_close() {
-  if (file == nullptr) return;
+int wav_close() {
+  if (file == nullptr) return 0;
   wav_advance_to(pc.now_us);
   write_header();
-  std::fclose(file);
+  if (std::fflush(file) != 0 && write_errno == 0) write_errno = errno;
+  if (std::fclose(file) != 0 && write_errno == 0) write_errno = errno;
   file = nullptr;
   audio.sink = nullptr;
   audio_clock_stop();
+  return write_errno;
 }

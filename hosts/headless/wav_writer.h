@@ -4,7 +4,7 @@
 #include <cstdint>
 
 // Opens the file and starts the sample clock (the ticks stay with the virtual clock). False
-// when the file cannot be created.
+// when the file cannot be created (errno says why).
 bool wav_open(const char* path);
 
 // Makes the samples up to time t_us; nothing when no WAV is open. The timeline calls it before
@@ -12,5 +12,6 @@ bool wav_open(const char* path);
 // its own sample.
 void wav_advance_to(int64_t t_us);
 
-// Makes the samples up to the present moment, completes the header and closes the file.
-void wav_close();
+// Makes the samples up to the present moment, completes the header and closes the file; 0, or
+// the host error (an errno value) of the first write that did not reach the file.
+int wav_close();

@@ -85,11 +85,12 @@ class WindowBackend : public Backend {
     if (isatty(STDOUT_FILENO)) print_last_screen();
   }
 
-  void finish(const RunResult& result) override {
+  bool finish(const RunResult& result) override {
     // With no terminal to keep it, the last screen stays in the window until the user is done.
     const bool held = result.end == RunEnd::exit || result.end == RunEnd::runtime_error;
     if (held && !isatty(STDOUT_FILENO)) hold_last_screen();
     video_.close();
+    return true;
   }
 
  private:
