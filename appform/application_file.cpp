@@ -1,8 +1,10 @@
 // The application file: the answers as a report file named after the applicant's
 // abbreviation, then a metadata tail in the style of a SAUCE record with a title, the date and
 // the size of the text. Empty answers that the file must not show empty get their defaults in
-// place. Every file operation but the first creation stops the program when it fails, each at
-// its own location, so a report of the failure names the line that met it.
+// place. The text and the tail go out on one open file, which reaches its name whole at the
+// close; the size in the tail is that of the text written before it. Every file operation but
+// the first creation stops the program when it fails, each at its own location, so a report of
+// the failure names the line that met it.
 #include "appform/application_file.h"
 #include "appform/application_form.h"
 #include "appform/appform.h"
@@ -17,11 +19,7 @@ namespace {
 // Where the writer's file operations stand in the program, as a run-time error names them.
 constexpr uint16_t writer_segment = 0x0001;
 constexpr CodeLocation fallback_creation_at{writer_segment, 0x0A14};
-constexpr CodeLocation text_close_at{writer_segment, 0x0E2C};
-constexpr CodeLocation size_open_at{writer_segment, 0x0E58};
 constexpr CodeLocation size_read_at{writer_segment, 0x0E6A};
-constexpr CodeLocation size_close_at{writer_segment, 0x0E7C};
-constexpr CodeLocation append_at{writer_segment, 0x0EB2};
 constexpr CodeLocation tail_record_at{writer_segment, 0x0EE0};
 constexpr CodeLocation tail_fields_at{writer_segment, 0x0F4A};
 constexpr CodeLocation tail_close_at{writer_segment, 0x0F6E};
@@ -125,13 +123,12 @@ void default_if_empty(KString& answer, const char* value) {
 }  // namespace
 
 void append_metadata_tail() {
-  const int32_t text_size = text_file_size(size_open_at, size_read_at, size_close_at);
+  const int32_t text_size = text_file_size(size_read_at);
   uint16_t year, month, day, day_of_week;
   get_date(&year, &month, &day, &day_of_week);
   const char* day_prefix = day < 10 ? "0" : "";
   const char* month_prefix = month < 10 ? "0" : "";
 
-  append_text_file(append_at);
   FileLine record;
   line_append(record, "\x1b[0m");
   line_append(record, uint8_t{26});
@@ -173,6 +170,5 @@ void write_application_file() {
   write_separator_line(line_at(34));
   write_trailer_line(".thiz.file.was.made.by.the.zedizevazudovudedoze.1.2.done.by.grelkin.vexlor.",
                      line_at(35));
-  close_text_file(text_close_at);
   append_metadata_tail();
 }

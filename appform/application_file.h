@@ -1,5 +1,6 @@
-// The application file's metadata tail on its own: measures the text file that the handle is
-// bound to and appends the record with the title, today's date and that size.
+// The application file's metadata tail on its own: takes the size of the text written so far
+// to the open file, writes the record with the title, today's date and that size, and closes
+// the file.
 #pragma once
 
 void append_metadata_tail();

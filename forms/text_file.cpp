@@ -1,6 +1,7 @@
 // The text-file handle over the platform's file services. A test of the error state follows
 // every operation; a failure goes to the run-time error stop, which gives the host back
-// before it prints, and the file is left as far as it got.
+// before it prints; the file services have removed the unfinished file by then, so the name
+// holds what it held before.
 #include "forms/text_file.h"
 
 #include "machine/file.h"
@@ -14,15 +15,14 @@ struct TextFile {
 };
 
 TextFile text_file;
-HostFile byte_file;  // the plain byte file through which the size is read
 
 void check(int error, CodeLocation at) {
   if (error != 0) runtime_error_stop(error, at.segment, at.offset);
 }
 
-// A handle left open by a run that a run-time error ended is let go before the next creation,
-// as the run-time library closes a file variable that is created again.
-void let_go_of_open_file() { host_file_release(&text_file.host); }
+// The run-time library closes a file variable that is created again; the error of that close
+// is the creation's.
+int close_if_open() { return text_file.host.descriptor >= 0 ? host_file_close(&text_file.host) : 0; }
 
 }  // namespace
 
@@ -43,7 +43,8 @@ void assign_text_file(const KString& name) { text_file.name = name; }
 const KString& text_file_name() { return text_file.name; }
 
 int try_rewrite_text_file() {
-  let_go_of_open_file();
+  const int closed = close_if_open();
+  if (closed != 0) return closed;
   return host_file_create(&text_file.host, text_file.name.chars, text_file.name.length);
 }
 
@@ -62,17 +63,9 @@ void write_text_file(const FileLine& bytes, CodeLocation at) {
 
 void close_text_file(CodeLocation at) { check(host_file_close(&text_file.host), at); }
 
-void append_text_file(CodeLocation at) {
-  let_go_of_open_file();
-  check(host_file_open_append(&text_file.host, text_file.name.chars, text_file.name.length), at);
-}
-
-int32_t text_file_size(CodeLocation open_at, CodeLocation size_at, CodeLocation close_at) {
-  host_file_release(&byte_file);  // left open by a stop
-  check(host_file_open_read(&byte_file, text_file.name.chars, text_file.name.length), open_at);
+int32_t text_file_size(CodeLocation at) {
   int32_t size = 0;
-  check(host_file_size(&byte_file, &size), size_at);
-  check(host_file_close(&byte_file), close_at);
+  check(host_file_size(&text_file.host, &size), at);
   return size;
 }
 

@@ -1,7 +1,9 @@
 // The program's one text-file handle, used the way a program of that time used its file
-// variable: bind a name, create, write lines, close, measure, append. Every operation but the
-// first creation is tested at once: a failure ends the program with the run-time error stop,
-// naming the call site's own location, so a report says where the program was.
+// variable: bind a name, create, write lines, read the size written, close. Every operation
+// but the first creation is tested at once: a failure ends the program with the run-time error
+// stop, naming the call site's own location, so a report says where the program was. The file
+// reaches its name whole at the close (see machine/file.h); until then the name keeps what it
+// had.
 #pragma once
 #include <cstdint>
 
@@ -26,21 +28,21 @@ void line_append(FileLine& line, uint8_t byte);
 // Binds the handle to a name (nothing is opened).
 void assign_text_file(const KString& name);
 const KString& text_file_name();
-// The first creation of a report file: creates or empties the file and returns the run-time
-// error number (0 = created) for the caller to look at; nothing stops here.
+// The first creation of a report file: starts the file and returns the run-time error number
+// (0 = created) for the caller to look at; nothing stops here.
 int try_rewrite_text_file();
-// Creates or empties the file; a failure stops the program.
+// Starts the file anew; a failure stops the program. A file still open is closed first, as the
+// run-time library closes a file variable that is created again, and a failure of that close
+// stops the program at the creation's location.
 void rewrite_text_file(CodeLocation at);
 // Writes the line's bytes and CR LF with one write, then tests it.
 void write_text_file_line(const FileLine& line, CodeLocation at);
 // Writes the bytes as they are, with no line end, then tests the write.
 void write_text_file(const FileLine& bytes, CodeLocation at);
+// Closes the file: it now stands under its name, whole.
 void close_text_file(CodeLocation at);
-// Opens the bound file for writing at its end.
-void append_text_file(CodeLocation at);
-// Opens the bound file again as a plain byte file, reads its length and closes it; each of the
-// three steps is tested at its own location.
-int32_t text_file_size(CodeLocation open_at, CodeLocation size_at, CodeLocation close_at);
+// The size of what has been written to the open file so far.
+int32_t text_file_size(CodeLocation at);
 
 // True when a name could reach outside the current directory: it holds a drive or directory
 // separator (":", "\", "/").

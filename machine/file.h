@@ -1,8 +1,15 @@
-// The DOS file services the programs use, on the host's file system: create or truncate,
-// write, close, open for reading the size, open for appending. Every operation returns its
-// error at once, as a DOS/Pascal run-time error number (0 = done), so a caller can test it
-// right after the call. Names are code page 437 byte strings; they reach the host as UTF-8
-// through the same glyph table as the screen, so no control character ever ends up in a name.
+// The DOS file services the programs use, on the host's file system: create, write, read the
+// size written so far, close. Every operation returns its error at once, as a DOS/Pascal
+// run-time error number (0 = done), so a caller can test it right after the call. Names are
+// code page 437 byte strings; they reach the host as UTF-8 through the same glyph table as the
+// screen, so no control character ever ends up in a name.
+//
+// A file reaches the disk whole or not at all. The creation makes a new temporary file beside
+// the name (created exclusively, never through a link), the writes go to it, and the close
+// syncs it and renames it over the name. The name itself is never opened: a link there is
+// replaced, not followed, and what stood there before stays as it was until the close
+// succeeds. A failure of any step removes the temporary file. Nothing that is not a regular
+// file is ever opened, so a FIFO or a device at a name cannot hold the program.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -13,27 +20,42 @@ constexpr int dos_path_not_found = 3;
 constexpr int dos_too_many_open_files = 4;
 constexpr int dos_access_denied = 5;
 constexpr int dos_disk_write_error = 101;
+constexpr int dos_file_not_open = 103;
 constexpr int dos_write_protected = 150;
 constexpr int dos_device_write_fault = 160;
 
+constexpr size_t host_name_capacity = 1024;
+
 struct HostFile {
-  int descriptor = -1;  // -1 while nothing is open
+  int descriptor = -1;                      // the temporary file's; -1 while nothing is open
+  char name[host_name_capacity] = {};       // the name the file takes at its close (UTF-8)
+  char temporary[host_name_capacity] = {};  // the temporary file standing in for it until then
+
+  HostFile() = default;
+  HostFile(const HostFile&) = delete;
+  HostFile& operator=(const HostFile&) = delete;
+  ~HostFile();  // a file still open is abandoned
 };
 
-// Creates the file, or empties an existing one, for writing (mode 0666 less the umask).
+// Starts a new file under the name (mode 0666 less the umask). Fails, creating nothing, when
+// the name is a directory or another file that is not a regular file or a link, a regular file
+// that may not be written (read-only, or another's in a sticky folder), or when the temporary
+// file cannot be made (a read-only folder, a name the file system refuses). A file still open
+// in *file is abandoned first.
 int host_file_create(HostFile* file, const uint8_t* name, int length);
-// Opens an existing file for reading (its size is then read with host_file_size).
-int host_file_open_read(HostFile* file, const uint8_t* name, int length);
-// Opens an existing file for writing at its end.
-int host_file_open_append(HostFile* file, const uint8_t* name, int length);
 // Hands the bytes to the file system in one go (retried after an interruption or a short
 // write), so that a full disk shows at the write that met it.
 int host_file_write(HostFile* file, const uint8_t* bytes, size_t count);
+// The size of what has been written to the open file.
 int host_file_size(HostFile* file, int32_t* size);
+// Syncs the file to the disk, closes it and renames it over its name.
 int host_file_close(HostFile* file);
-// Lets go of a file that a stopped run left open: not an operation of the program, so it is
-// neither counted nor reported.
+// Abandons a file that a stopped run left open (its temporary file removed): not an operation
+// of the program, so it is neither counted nor reported.
 void host_file_release(HostFile* file);
+// Abandons every file still open: a run that ends in the middle of writing one leaves what
+// stood under its name as it was.
+void host_files_abandon();
 
 // The run-time error number of a host error (an errno value).
 int dos_error_of(int host_errno);
@@ -42,8 +64,19 @@ int dos_error_of(int host_errno);
 // terminating 0); false when it does not fit.
 bool host_file_name(const uint8_t* name, int length, char* out, size_t out_size);
 
+// The failure of the last file operation, for the line that explains a run-time error stop:
+// what was being done ("create", "write", "read the size of", "close", "replace"), to which
+// name, and the host's reason. Null when the last operation succeeded.
+struct FileFailure {
+  const char* operation;
+  char name[host_name_capacity];
+  char reason[128];
+};
+const FileFailure* last_file_failure();
+
 // The seam for tests: the n-th file operation from now (1 = the next one) fails with the host
-// error host_errno, before it touches the file system. Several faults can be armed at once.
+// error host_errno, before it touches the file system (a failed write or close still removes
+// the temporary file, as a real failure does). Several faults can be armed at once.
 void file_fault_at(int operation, int host_errno);
 void file_faults_clear();  // disarms every fault and counts from 0 again
 int file_operations();     // operations since the last file_faults_clear

@@ -3,6 +3,8 @@
 #include <cstdio>
 
 #include "machine/backend.h"
+#include "machine/file.h"
+#include "machine/messages.h"
 #include "machine/pc.h"
 #include "machine/record.h"
 
@@ -17,5 +19,9 @@ void runtime_error_stop(int number, uint16_t segment, uint16_t offset) {
   std::snprintf(result.runtime_error_at, sizeof result.runtime_error_at, "%04X:%04X", segment, offset);
   std::printf("Runtime error %03d at %s.\n", number, result.runtime_error_at);
   std::fflush(stdout);
+  // Why, in the host's words, for the user of a Linux program.
+  const FileFailure* why = last_file_failure();
+  if (why != nullptr) print_message("run-time error %d: cannot %s '%s': %s", number, why->operation, why->name, why->reason);
+  else print_message("run-time error %d", number);
   end_run(result);
 }

@@ -1,6 +1,8 @@
 // The run-time error stop: "Runtime error NNN at SSSS:OOOO." on standard output and the
 // error number as the exit status. The host (terminal modes, window, sound) is given back
-// first so the user's shell stays usable; the emulated screen is left as it was.
+// first so the user's shell stays usable; the emulated screen is left as it was. Then one line
+// on standard error says why: "reqform: run-time error 5: cannot create 'handle.req':
+// Permission denied" (the file operation that failed, its file and the host's reason).
 #pragma once
 #include <cstdint>
 

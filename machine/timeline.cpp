@@ -5,6 +5,7 @@
 
 #include "machine/audio.h"
 #include "machine/backend.h"
+#include "machine/file.h"
 #include "machine/pc.h"
 #include "machine/record.h"
 
@@ -60,15 +61,18 @@ void pc_advance_to(int64_t t_us) {
   end_run(result);
 }
 
-// The run loop's side of end_run.
+// The run loop's side of end_run. A file that a run left in the middle of writing (a signal or
+// the idle limit while the junk file is open) is abandoned, never half written.
 bool catch_run_end(void (*entry)(), RunResult* result) {
+  bool ended = false;
   try {
     entry();
-    return false;
   } catch (const RunEndSignal& signal) {
     *result = signal.result;
-    return true;
+    ended = true;
   }
+  host_files_abandon();
+  return ended;
 }
 
 void silence_fatal_end() {

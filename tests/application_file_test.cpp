@@ -1,14 +1,18 @@
 // The application file against its bytes: the empty form, the board lines, the date and size
 // in the tail, the file name and its fallback, an existing file replaced, and every file
 // operation failing in turn (through the file layer's seam, and through real faults of the
-// host), each ending in its own run-time error with nothing after it run.
+// host), each ending in its own run-time error with nothing after it run and the older file
+// left as it was.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <set>
 #include <string>
@@ -21,6 +25,7 @@
 #include "machine/clock.h"
 #include "machine/file.h"
 #include "machine/record.h"
+#include "tests/folder_files.h"
 
 namespace {
 
@@ -105,10 +110,11 @@ TEST_F(ApplicationFile, TheSizeIsDecimalTextSoA999ByteTextHasAShorterTail) {
   for (int i = 0; i < 2; ++i) {
     const size_t text_size = 999 + i;
     const std::string text(text_size, 'k');
-    {
-      std::ofstream("sized.txt", std::ios::binary) << text;
-    }
     assign_text_file(kstr("sized.txt"));
+    rewrite_text_file(CodeLocation{0, 0});
+    FileLine line;
+    line_append(line, text.c_str());
+    write_text_file(line, CodeLocation{0, 0});
     append_metadata_tail();
     const std::string bytes = file_bytes("sized.txt");
     EXPECT_EQ(bytes, text + expected_tail("19951125", text_size));
@@ -163,33 +169,44 @@ const InjectedFault fault_kinds[] = {{EIO, 160},  {ENOSPC, 101}, {EROFS, 150}, {
                                      {EDQUOT, 101}, {ENOENT, 2},  {EMFILE, 4},  {ENOTDIR, 3}};
 
 TEST_F(ApplicationFile, EveryFileOperationFailsIntoItsOwnRunTimeError) {
-  // A save takes 42 operations: the creation, 33 lines, the close, the size (open, read,
-  // close), the append, two tail writes and the last close.
+  // A save takes 38 operations on one open file: the creation, 33 lines, the size of what they
+  // wrote, two tail writes and the close that puts the file under its name.
   run_appform(save_at_once);
-  ASSERT_EQ(file_operations(), 42);
+  ASSERT_EQ(file_operations(), 38);
 
   std::set<std::string> locations;
-  for (int n = 2; n <= 42; ++n) {
+  for (int n = 2; n <= 38; ++n) {
     clean_folder();
+    write_file("XX-apply.kwz", "an older application");
     file_faults_clear();
     const InjectedFault& kind = fault_kinds[n % 8];
     file_fault_at(n, kind.host_errno);
     testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
     const RunResult result = run_appform(save_at_once);
     const std::string out = testing::internal::GetCapturedStdout();
+    const std::string err = testing::internal::GetCapturedStderr();
     SCOPED_TRACE("operation " + std::to_string(n));
     EXPECT_EQ(result.end, RunEnd::runtime_error);
     EXPECT_EQ(result.exit_code, kind.number);
     char message[64];
     std::snprintf(message, sizeof message, "Runtime error %03d at %s.\n", kind.number, result.runtime_error_at);
     EXPECT_EQ(out, message);
+    // Then, on standard error, the operation, the file and the host's reason.
+    const char* operation = n == 35 ? "read the size of" : n == 38 ? "close" : "write";
+    const std::string why = "appform: run-time error " + std::to_string(kind.number) + ": cannot " + operation +
+                            " 'XX-apply.kwz': " + std::strerror(kind.host_errno) + "\n";
+    EXPECT_EQ(err.substr(0, why.size()), why);
     EXPECT_EQ(std::string(result.runtime_error_at).substr(0, 5), "0001:");
     locations.insert(result.runtime_error_at);
     EXPECT_EQ(file_operations(), n);  // nothing after the failure
     EXPECT_STREQ(run_record.screens[run_record.screen_count() - 1].name, "form");  // no after-save
     EXPECT_STREQ(run_record.music[run_record.music_count() - 1].op, "kill");       // tune silenced
+    // The older file is as it was, and nothing of the new one is left beside it.
+    EXPECT_EQ(file_bytes("XX-apply.kwz"), "an older application");
+    EXPECT_EQ(hidden_names(), std::vector<std::string>{});
   }
-  EXPECT_EQ(locations.size(), 41u);  // each call site names itself
+  EXPECT_EQ(locations.size(), 37u);  // each call site names itself
 }
 
 TEST_F(ApplicationFile, AFailedFirstCreationFallsBackAndAFailedFallbackStops) {
@@ -203,21 +220,39 @@ TEST_F(ApplicationFile, AFailedFirstCreationFallsBackAndAFailedFallbackStops) {
   file_fault_at(1, EACCES);
   file_fault_at(2, EROFS);
   testing::internal::CaptureStdout();
+  testing::internal::CaptureStderr();
   const RunResult result = run_appform(save_at_once);
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "Runtime error 150 at 0001:0A14.\n");
+  // The reason names the fallback, the name that was tried last.
+  EXPECT_EQ(testing::internal::GetCapturedStderr().rfind(
+                "appform: run-time error 150: cannot create 'xx-apply.kwz': Read-only file system\n", 0),
+            0u);
   EXPECT_EQ(result.exit_code, 150);
   EXPECT_EQ(file_operations(), 2);
   EXPECT_FALSE(file_exists("xx-apply.kwz"));
 }
 
-TEST_F(ApplicationFile, AFullDiskBehindTheNameEndsInError101AtTheFirstLine) {
-  ASSERT_EQ(symlink("/dev/full", "XX-apply.kwz"), 0);
-  testing::internal::CaptureStdout();
-  const RunResult result = run_appform(save_at_once);
-  EXPECT_EQ(testing::internal::GetCapturedStdout(), "Runtime error 101 at 0001:0B12.\n");
-  EXPECT_EQ(result.end, RunEnd::runtime_error);
-  EXPECT_EQ(result.exit_code, 101);
-  EXPECT_EQ(file_operations(), 2);
+// No room for a single byte (a file size limit of 0, with SIGXFSZ ignored, in a child process):
+// the first line's write fails, in its own place, and the older file stays.
+TEST_F(ApplicationFile, NoRoomEndsInError101AtTheFirstLineAndKeepsTheOldFile) {
+  write_file("XX-apply.kwz", "an older application");
+  std::fflush(stdout);
+  const pid_t pid = fork();
+  if (pid == 0) {
+    signal(SIGXFSZ, SIG_IGN);
+    const rlimit none{0, 0};
+    setrlimit(RLIMIT_FSIZE, &none);
+    // (Standard output is not captured here: the capture's file would meet the limit too.)
+    const RunResult result = run_appform(save_at_once);
+    const bool as_expected = result.end == RunEnd::runtime_error && result.exit_code == 101 &&
+                             std::string(result.runtime_error_at) == "0001:0B12" && file_operations() == 2;
+    _exit(as_expected ? 0 : 1);
+  }
+  int status = -1;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  EXPECT_EQ(file_bytes("XX-apply.kwz"), "an older application");
+  EXPECT_EQ(hidden_names(), std::vector<std::string>{});
 }
 
 // The program as a user runs it, in a folder of its own; as an unprivileged user when the

@@ -8,3 +8,6 @@ add_dependencies(host_fault_test appform reqform)
 kwz_test(host_conditions_test SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/host_conditions_test.cpp
          LIBS kwz_appform PkgConfig::VTERM util)
 add_dependencies(host_conditions_test appform reqform)
+kwz_test(file_hazards_test SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/file_hazards_test.cpp
+         LIBS PkgConfig::VTERM util)
+add_dependencies(file_hazards_test appform reqform)

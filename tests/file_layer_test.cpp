@@ -1,17 +1,29 @@
-// The file services on the host: what a created file holds, the mode it gets, how names in
-// code page 437 reach the file system, which run-time error number each host fault gives,
-// and the seam that makes the n-th operation fail.
+// The file services on the host: what a file holds and when it reaches its name, the mode it
+// gets, how names in code page 437 reach the file system, which run-time error number each
+// host fault gives, what stands under a name (links, directories, FIFOs, devices), faults in
+// the middle of a file leaving the old one, an end signal breaking a retry loop, and the seam
+// that makes the n-th operation fail.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
+#include <chrono>
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
+#include <thread>
 
+#include "machine/backend.h"
+#include "machine/end_signal.h"
 #include "machine/file.h"
+#include "tests/folder_files.h"
 
 namespace {
 
@@ -22,47 +34,105 @@ std::string read_all(const char* path) {
   return s.str();
 }
 
+void write_all(const char* path, const std::string& bytes) { std::ofstream(path, std::ios::binary) << bytes; }
+
 const uint8_t* bytes(const char* s) { return reinterpret_cast<const uint8_t*>(s); }
+int length(const char* s) { return static_cast<int>(std::strlen(s)); }
+
+int create(HostFile* f, const char* name) { return host_file_create(f, bytes(name), length(name)); }
+int write_text(HostFile* f, const char* text) { return host_file_write(f, bytes(text), std::strlen(text)); }
+
+std::string link_target(const char* path) {
+  char target[256];
+  const ssize_t n = readlink(path, target, sizeof target);
+  return n < 0 ? "" : std::string(target, static_cast<size_t>(n));
+}
+
+// Runs body in a child process and gives its exit status; -1 when it had to be killed after
+// timeout_ms (a hang) or ended by a signal.
+int in_child(const std::function<int()>& body, int timeout_ms = 10000) {
+  std::fflush(stdout);
+  const pid_t pid = fork();
+  if (pid == 0) _exit(body());
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+  int status = 0;
+  while (waitpid(pid, &status, WNOHANG) == 0) {
+    if (std::chrono::steady_clock::now() > deadline) {
+      kill(pid, SIGKILL);
+      waitpid(pid, &status, 0);
+      return -1;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// A file size limit as a board sets one per caller, with SIGXFSZ ignored so that a write past
+// it fails with EFBIG instead of ending the process.
+void limit_file_size(rlim_t bytes_allowed) {
+  signal(SIGXFSZ, SIG_IGN);
+  const rlimit limit{bytes_allowed, bytes_allowed};
+  setrlimit(RLIMIT_FSIZE, &limit);
+}
 
 class FileLayer : public ::testing::Test {
  protected:
   void SetUp() override { file_faults_clear(); }
-  void TearDown() override { file_faults_clear(); }
+  void TearDown() override {
+    host_files_abandon();
+    file_faults_clear();
+  }
 };
 
-TEST_F(FileLayer, CreateWriteCloseSizeAppendReplace) {
-  std::remove("layer.txt");
+TEST_F(FileLayer, AFileReachesItsNameWholeAtTheClose) {
   HostFile f;
-  ASSERT_EQ(host_file_create(&f, bytes("layer.txt"), 9), 0);
-  ASSERT_EQ(host_file_write(&f, bytes("abc\r\n"), 5), 0);
-  ASSERT_EQ(host_file_close(&f), 0);
-  EXPECT_EQ(f.descriptor, -1);
-  ASSERT_EQ(host_file_open_read(&f, bytes("layer.txt"), 9), 0);
+  ASSERT_EQ(create(&f, "layer.txt"), 0);
+  ASSERT_EQ(write_text(&f, "abc\r\n"), 0);
   int32_t size = -1;
   ASSERT_EQ(host_file_size(&f, &size), 0);
   EXPECT_EQ(size, 5);
+  ASSERT_EQ(write_text(&f, "de"), 0);
+  ASSERT_EQ(host_file_size(&f, &size), 0);
+  EXPECT_EQ(size, 7);
+  // Until the close the bytes stand under a hidden name beside it, and the name is free.
+  EXPECT_EQ(folder_names(), std::vector<std::string>{f.temporary});
+  EXPECT_EQ(std::string(f.temporary).rfind(".layer.txt.", 0), 0u) << f.temporary;
   ASSERT_EQ(host_file_close(&f), 0);
-  ASSERT_EQ(host_file_open_append(&f, bytes("layer.txt"), 9), 0);
-  ASSERT_EQ(host_file_write(&f, bytes("de"), 2), 0);
-  ASSERT_EQ(host_file_close(&f), 0);
+  EXPECT_EQ(f.descriptor, -1);
   EXPECT_EQ(read_all("layer.txt"), "abc\r\nde");
-  // An existing file is emptied by the creation.
-  ASSERT_EQ(host_file_create(&f, bytes("layer.txt"), 9), 0);
+  EXPECT_EQ(folder_names(), std::vector<std::string>{"layer.txt"});
+  EXPECT_EQ(file_operations(), 6);
+}
+
+TEST_F(FileLayer, AnExistingFileIsReplacedNotRewritten) {
+  write_all("old.txt", "the old text");
+  ASSERT_EQ(link("old.txt", "hard-link"), 0);  // another name of the same file
+  HostFile f;
+  ASSERT_EQ(create(&f, "old.txt"), 0);
+  ASSERT_EQ(write_text(&f, "new"), 0);
+  EXPECT_EQ(read_all("old.txt"), "the old text");  // untouched while the new one is written
   ASSERT_EQ(host_file_close(&f), 0);
-  EXPECT_EQ(read_all("layer.txt"), "");
-  EXPECT_EQ(file_operations(), 11);
+  EXPECT_EQ(read_all("old.txt"), "new");
+  EXPECT_EQ(read_all("hard-link"), "the old text");
+  // An empty file replaces a full one.
+  ASSERT_EQ(create(&f, "old.txt"), 0);
+  ASSERT_EQ(host_file_close(&f), 0);
+  EXPECT_EQ(read_all("old.txt"), "");
+  EXPECT_TRUE(hidden_names().empty());
 }
 
 TEST_F(FileLayer, NewFilesGetTheUsualModeLessTheUmask) {
-  const mode_t old = umask(022);
-  std::remove("mode.txt");
-  HostFile f;
-  ASSERT_EQ(host_file_create(&f, bytes("mode.txt"), 8), 0);
-  host_file_close(&f);
-  umask(old);
-  struct stat st;
-  ASSERT_EQ(stat("mode.txt", &st), 0);
-  EXPECT_EQ(st.st_mode & 0777, 0644u);
+  for (const mode_t mask : {mode_t{022}, mode_t{0}, mode_t{077}}) {
+    const mode_t old = umask(mask);
+    HostFile f;
+    std::remove("mode.txt");
+    ASSERT_EQ(create(&f, "mode.txt"), 0);
+    host_file_close(&f);
+    umask(old);
+    struct stat st;
+    ASSERT_EQ(stat("mode.txt", &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0666u & ~mask) << std::oct << mask;
+  }
 }
 
 TEST_F(FileLayer, NamesReachTheHostAsTheirGlyphs) {
@@ -73,7 +143,7 @@ TEST_F(FileLayer, NamesReachTheHostAsTheirGlyphs) {
   EXPECT_STREQ(host, "\xC3\xA4\xE2\x97\x99\xE2\x8C\x82.k");
   HostFile f;
   ASSERT_EQ(host_file_create(&f, name, 5), 0);
-  host_file_close(&f);
+  ASSERT_EQ(host_file_close(&f), 0);
   struct stat st;
   EXPECT_EQ(stat("\xC3\xA4\xE2\x97\x99\xE2\x8C\x82.k", &st), 0);
   char small[4];
@@ -90,40 +160,160 @@ TEST_F(FileLayer, HostErrorsBecomeRunTimeErrorNumbers) {
   for (const auto& c : cases) EXPECT_EQ(dos_error_of(c.host_errno), c.number) << c.host_errno;
 }
 
+// A link under the name is replaced by the new file; what it points at is never opened, made
+// or changed, whether it exists, is missing or is a directory.
+TEST_F(FileLayer, ALinkUnderTheNameIsReplacedNotFollowed) {
+  write_all("victim", "precious");
+  ASSERT_EQ(mkdir("victim-folder", 0755), 0);
+  const char* const targets[] = {"victim", "missing-victim", "victim-folder"};
+  for (const char* target : targets) {
+    SCOPED_TRACE(target);
+    std::remove("planted");
+    ASSERT_EQ(symlink(target, "planted"), 0);
+    HostFile f;
+    ASSERT_EQ(create(&f, "planted"), 0);
+    ASSERT_EQ(write_text(&f, "mine"), 0);
+    EXPECT_EQ(link_target("planted"), target);  // still the link until the close
+    ASSERT_EQ(host_file_close(&f), 0);
+    struct stat st;
+    ASSERT_EQ(lstat("planted", &st), 0);
+    EXPECT_TRUE(S_ISREG(st.st_mode));
+    EXPECT_EQ(read_all("planted"), "mine");
+  }
+  EXPECT_EQ(read_all("victim"), "precious");
+  EXPECT_NE(access("missing-victim", F_OK), 0);
+  EXPECT_EQ(folder_names("victim-folder"), std::vector<std::string>{});
+  EXPECT_TRUE(hidden_names().empty());
+}
+
+// A directory, a FIFO or a device under the name: refused at once (a FIFO without a reader
+// would hold an open forever), nothing made, the thing left as it was, and the reason kept.
+TEST_F(FileLayer, WhatIsNotARegularFileIsRefusedAtOnce) {
+  ASSERT_EQ(mkdir("a-directory", 0755), 0);
+  ASSERT_EQ(mkfifo("a-fifo", 0666), 0);
+  const struct {
+    const char* name;
+    const char* reason;
+  } cases[] = {{"a-directory", "Is a directory"}, {"a-fifo", "not a regular file"},
+               {"/dev/null", "not a regular file"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const int status = in_child([&] {
+      HostFile f;
+      const int number = create(&f, c.name);
+      const FileFailure* why = last_file_failure();
+      const bool explained = why != nullptr && std::strcmp(why->operation, "create") == 0 &&
+                             std::strcmp(why->name, c.name) == 0 && std::strcmp(why->reason, c.reason) == 0;
+      return explained ? number : 99;
+    });
+    EXPECT_EQ(status, 5) << "-1: it hung; 99: not explained as a refused creation";
+  }
+  struct stat st;
+  ASSERT_EQ(lstat("a-fifo", &st), 0);
+  EXPECT_TRUE(S_ISFIFO(st.st_mode));
+  EXPECT_EQ(folder_names(), (std::vector<std::string>{"a-directory", "a-fifo"}));
+  EXPECT_EQ(folder_names("a-directory"), std::vector<std::string>{});
+}
+
 TEST_F(FileLayer, RealFaultsOfTheHost) {
   HostFile f;
-  EXPECT_EQ(host_file_open_read(&f, bytes("no-such-file"), 12), 2);
-  EXPECT_EQ(host_file_create(&f, bytes("no-such-dir/x"), 13), 2);
-  ASSERT_EQ(mkdir("a-directory", 0755) == 0 || errno == EEXIST, true);
-  EXPECT_EQ(host_file_create(&f, bytes("a-directory"), 11), 5);
-  std::remove("plain");
-  {
-    std::ofstream("plain") << "x";
-  }
-  EXPECT_EQ(host_file_create(&f, bytes("plain/x"), 7), 3);
-  // A full disk shows at the write, not later.
-  ASSERT_EQ(host_file_create(&f, bytes("/dev/full"), 9), 0);
-  EXPECT_EQ(host_file_write(&f, bytes("x\r\n"), 3), 101);
-  host_file_close(&f);
-  EXPECT_EQ(host_file_write(&f, bytes("x"), 1), 103);  // the file is not open
+  EXPECT_EQ(create(&f, "no-such-dir/x"), 2);
+  write_all("plain", "x");
+  EXPECT_EQ(create(&f, "plain/x"), 3);
+  EXPECT_EQ(write_text(&f, "x"), 103);  // the file is not open
+  EXPECT_EQ(host_file_close(&f), 103);
+
+  // A file size limit met in the middle of a file: the write that meets it fails, and the old
+  // file is left as it was, with nothing beside it.
+  write_all("limited.txt", "the old file");
+  const int status = in_child([] {
+    limit_file_size(8);
+    HostFile g;
+    if (create(&g, "limited.txt") != 0) return 90;
+    if (write_text(&g, "1234") != 0) return 91;
+    const int number = write_text(&g, "56789");
+    const FileFailure* why = last_file_failure();
+    if (why == nullptr || std::strcmp(why->operation, "write") != 0 ||
+        std::strcmp(why->reason, "File too large") != 0)
+      return 92;
+    return g.descriptor == -1 ? number : 93;
+  });
+  EXPECT_EQ(status, 101);
+  EXPECT_EQ(read_all("limited.txt"), "the old file");
+  EXPECT_TRUE(hidden_names().empty()) << hidden_names()[0];
 }
 
 TEST_F(FileLayer, TheSeamFailsTheNthOperationOnly) {
-  std::remove("seam.txt");
+  write_all("seam.txt", "before");
   file_fault_at(2, ENOSPC);
-  file_fault_at(4, EIO);
   HostFile f;
-  ASSERT_EQ(host_file_create(&f, bytes("seam.txt"), 8), 0);
-  EXPECT_EQ(host_file_write(&f, bytes("a"), 1), 101);
-  EXPECT_EQ(host_file_write(&f, bytes("b"), 1), 0);
+  ASSERT_EQ(create(&f, "seam.txt"), 0);
+  EXPECT_EQ(write_text(&f, "a"), 101);
+  EXPECT_EQ(f.descriptor, -1);  // a failed step gives the file up
+  EXPECT_EQ(write_text(&f, "b"), 103);
+  EXPECT_EQ(read_all("seam.txt"), "before");
+  EXPECT_TRUE(hidden_names().empty());
+  EXPECT_EQ(file_operations(), 3);
+
+  // The close fails: the new file goes, the old one stays.
+  file_faults_clear();
+  file_fault_at(3, EIO);
+  ASSERT_EQ(create(&f, "seam.txt"), 0);
+  ASSERT_EQ(write_text(&f, "c"), 0);
   EXPECT_EQ(host_file_close(&f), 160);
-  EXPECT_EQ(f.descriptor, -1);  // the descriptor is given back all the same
-  EXPECT_EQ(read_all("seam.txt"), "b");
-  EXPECT_EQ(file_operations(), 4);
+  EXPECT_EQ(f.descriptor, -1);
+  EXPECT_EQ(read_all("seam.txt"), "before");
+  EXPECT_TRUE(hidden_names().empty());
+
+  // A failed creation touches nothing; the operation after a fault goes through.
   file_faults_clear();
   file_fault_at(1, EROFS);
-  EXPECT_EQ(host_file_create(&f, bytes("seam.txt"), 8), 150);
-  EXPECT_EQ(read_all("seam.txt"), "b");  // a failed creation touched nothing
+  EXPECT_EQ(create(&f, "seam.txt"), 150);
+  ASSERT_NE(last_file_failure(), nullptr);
+  EXPECT_STREQ(last_file_failure()->reason, "Read-only file system");
+  EXPECT_TRUE(hidden_names().empty());
+  ASSERT_EQ(create(&f, "seam.txt"), 0);
+  EXPECT_EQ(last_file_failure(), nullptr);
+  ASSERT_EQ(write_text(&f, "d"), 0);
+  ASSERT_EQ(host_file_close(&f), 0);
+  EXPECT_EQ(read_all("seam.txt"), "d");
+}
+
+TEST_F(FileLayer, AnEndedRunAbandonsWhatItLeftOpen) {
+  write_all("kept.txt", "kept");
+  HostFile f, g;
+  ASSERT_EQ(create(&f, "kept.txt"), 0);
+  ASSERT_EQ(create(&g, "new.txt"), 0);
+  ASSERT_EQ(write_text(&f, "half"), 0);
+  EXPECT_EQ(hidden_names().size(), 2u);
+  host_files_abandon();
+  EXPECT_EQ(f.descriptor, -1);
+  EXPECT_EQ(g.descriptor, -1);
+  EXPECT_EQ(folder_names(), std::vector<std::string>{"kept.txt"});
+  EXPECT_EQ(read_all("kept.txt"), "kept");
+}
+
+// A write the file system takes only in part is retried; with an end pending, the retry loop
+// ends the run instead, and the file goes.
+TEST_F(FileLayer, APendingEndSignalBreaksTheRetryLoop) {
+  write_all("ending.txt", "the old file");
+  const int status = in_child([] {
+    limit_file_size(4);  // the write of 10 bytes is taken in part, 4 of them
+    end_signal_caught = SIGTERM;  // as the handler notes it
+    RunResult result;
+    const bool ended = catch_run_end(
+        [] {
+          static HostFile f;
+          if (create(&f, "ending.txt") != 0) return;
+          write_text(&f, "0123456789");
+        },
+        &result);
+    if (!ended) return 90;
+    return result.end == RunEnd::signal ? result.exit_code - 128 : 91;
+  });
+  EXPECT_EQ(status, SIGTERM);
+  EXPECT_EQ(read_all("ending.txt"), "the old file");
+  EXPECT_TRUE(hidden_names().empty());
 }
 
 }  // namespace

@@ -1,9 +1,11 @@
-// Both programs as built, in a terminal (a pty), against real faults of the host: a full disk
-// behind a name (a link to /dev/full), a directory where a file must go, a read-only fallback
-// file or folder for an unprivileged user (the tests may run as root, for whom modes stop
-// nothing), and a read-only mount where the machine lets a mount namespace be made. Each
-// ends in its run-time error, printed after the terminal has been given back, with the files
-// left as the failure found them; a first name the host refuses leads to the fallback.
+// Both programs as built, in a terminal (a pty), against real faults of the host: a file size
+// limit met in the middle of a file (as a board sets one per caller, with SIGXFSZ ignored), a
+// directory where a file must go, a read-only fallback file or folder for an unprivileged user
+// (the tests may run as root, for whom modes stop nothing), and a read-only mount where the
+// machine lets a mount namespace be made. Each ends in its run-time error, printed after the
+// terminal has been given back and followed by one line that says why, with the files left as
+// they were before the file that failed was begun; a first name the host refuses leads to the
+// fallback.
 #include <gtest/gtest.h>
 #include <dirent.h>
 #include <sys/stat.h>
@@ -40,34 +42,46 @@ struct HostFault {
   bool unprivileged;
   bool read_only_mount;
   int number;
+  const char* why;  // the line on standard error after the message, without the program's name
   // The folder before the run; files are given as name -> bytes, "->target" for a link,
   // "/" for a directory; a name ending in " r" is made read-only.
   std::map<std::string, std::string> before;
   std::map<std::string, std::string> after;
   mode_t folder_mode = 0755;
+  int size_limit_blocks = -1;  // a file size limit in blocks of 512 bytes (ulimit -f)
 };
 
 const HostFault host_faults[] = {
-    {"AppformFullDisk", "appform", Reach::application_form, false, false, 101,
-     {{"XX-apply.kwz", "->/dev/full"}}, {{"XX-apply.kwz", "->/dev/full"}}},
+    // The empty form's text is 1357 bytes: the limit is met in the middle of it.
+    {"AppformFileSizeLimit", "appform", Reach::application_form, false, false, 101,
+     "run-time error 101: cannot write 'XX-apply.kwz': File too large",
+     {{"XX-apply.kwz", "old"}}, {{"XX-apply.kwz", "old"}}, 0755, 1},
     {"AppformDirectoryAndReadOnlyFallback", "appform", Reach::application_form, true, false, 5,
+     "run-time error 5: cannot create 'xx-apply.kwz': Permission denied",
      {{"XX-apply.kwz", "/"}, {"xx-apply.kwz r", "keep"}},
      {{"XX-apply.kwz", "/"}, {"xx-apply.kwz", "keep"}}, 0777},
-    {"AppformReadOnlyMount", "appform", Reach::application_form, false, true, 150, {}, {}},
-    {"ReqformFullDiskJunk", "reqform", Reach::start, false, false, 101,
-     {{"kwz2.wad", "->/dev/full"}}, {{"kwz2.wad", "->/dev/full"}}},
+    {"AppformReadOnlyMount", "appform", Reach::application_form, false, true, 150,
+     "run-time error 150: cannot create 'xx-apply.kwz': Read-only file system", {}, {}},
+    {"ReqformFileSizeLimitJunk", "reqform", Reach::start, false, false, 101,
+     "run-time error 101: cannot write 'kwz2.wad': File too large",
+     {{"kwz2.wad", "old"}}, {{"kwz2.wad", "old"}}, 0755, 0},
     {"ReqformDirectoryAsJunk", "reqform", Reach::start, false, false, 5,
-     {{"kwz2.wad", "/"}}, {{"kwz2.wad", "/"}}},
+     "run-time error 5: cannot create 'kwz2.wad': Is a directory", {{"kwz2.wad", "/"}}, {{"kwz2.wad", "/"}}},
     {"ReqformReadOnlyMount", "reqform", Reach::start, false, true, 150,
+     "run-time error 150: cannot create 'kwz2.wad': Read-only file system",
      {{"kwz2.wad", "old"}}, {{"kwz2.wad", "old"}}},
-    {"ReqformFullDiskRequest", "reqform", Reach::request_form, false, false, 101,
-     {{"nobody.req", "->/dev/full"}}, {{"kwz2.wad", junk_text}, {"nobody.req", "->/dev/full"}}},
+    {"ReqformFileSizeLimitRequest", "reqform", Reach::request_form, false, false, 101,
+     "run-time error 101: cannot write 'nobody.req': File too large",
+     {{"nobody.req", "old"}}, {{"kwz2.wad", junk_text}, {"nobody.req", "old"}}, 0755, 1},
     {"ReqformDirectoriesAsRequestAndFallback", "reqform", Reach::request_form, false, false, 5,
+     "run-time error 5: cannot create 'canttype.req': Is a directory",
      {{"nobody.req", "/"}, {"canttype.req", "/"}},
      {{"kwz2.wad", junk_text}, {"nobody.req", "/"}, {"canttype.req", "/"}}},
-    // The junk file can still be emptied and written; no new file can be made.
-    {"ReqformReadOnlyFolder", "reqform", Reach::request_form, true, false, 5,
-     {{"kwz2.wad", "old"}}, {{"kwz2.wad", junk_text}}, 0555},
+    // A file is replaced by a new one made beside it, which a read-only folder refuses: the
+    // first junk file already, the old one kept.
+    {"ReqformReadOnlyFolder", "reqform", Reach::start, true, false, 5,
+     "run-time error 5: cannot create 'kwz2.wad': Permission denied",
+     {{"kwz2.wad", "old"}}, {{"kwz2.wad", "old"}}, 0555},
 };
 
 std::string slurp(const std::string& path) {
@@ -142,6 +156,8 @@ TEST_P(HostFaults, EndInTheRunTimeErrorWithTheTerminalGivenBack) {
 
   std::string command = shell_quote(std::string(KWZ_BINARY_DIR) + "/" + c.program) + " --mute";
   if (c.unprivileged && root) command = "setpriv --reuid=65534 --regid=65534 --clear-groups " + command;
+  if (c.size_limit_blocks >= 0)
+    command = "sh -c \"trap '' XFSZ; ulimit -f " + std::to_string(c.size_limit_blocks) + "; exec " + command + "\"";
   if (c.read_only_mount) {
     const std::string q = shell_quote(folder);
     command = "unshare -m sh -c \"mount --bind " + q + " " + q + " && mount -o remount,bind,ro " + q + " " + q +
@@ -173,12 +189,17 @@ TEST_P(HostFaults, EndInTheRunTimeErrorWithTheTerminalGivenBack) {
   std::snprintf(number, sizeof number, "%03d", c.number);
   const std::regex message("Runtime error " + std::string(number) + " at [0-9A-F]{4}:[0-9A-F]{4}\\.\r\n");
   EXPECT_TRUE(std::regex_search(out.substr(message_at), message)) << out.substr(message_at);
-  EXPECT_EQ(out.find_first_not_of("\r\n", out.find('\n', message_at)), std::string::npos)
+  // Then the reason, and nothing after it.
+  const size_t why_at = out.find('\n', message_at) + 1;
+  const std::string why = std::string(c.program) + ": " + c.why + "\r\n";
+  EXPECT_EQ(out.substr(why_at, why.size()), why);
+  EXPECT_EQ(out.find_first_not_of("\r\n", why_at + why.size()), std::string::npos)
       << "something came after the message";
   int message_row = -1;
   for (int row = 0; row < 25; ++row)
     if (child.row_text(row).rfind("Runtime error ", 0) == 0) message_row = row;
-  EXPECT_GE(message_row, 23) << "the message is not below the display:\n" << child.screen_text();
+  EXPECT_GE(message_row, 22) << "the message is not below the display:\n" << child.screen_text();
+  EXPECT_EQ(child.row_text(message_row + 1), trimmed(std::string(c.program) + ": " + c.why));
   child.expect_terminal_given_back(c.name);
 
   EXPECT_EQ(folder_contents(folder), c.after);

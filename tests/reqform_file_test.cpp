@@ -1,5 +1,6 @@
 // The request file byte for byte against its lines as the form's report defines them, its
-// name from the handle and the fallback, a fault at its creations, a line and its close; and
+// name from the handle and the fallback, a fault at its creations, a line and its close (each
+// leaving an older file as it was); and
 // the closing scroll against screen memory at frame 10, frame 11 and on its final screen.
 #include <gtest/gtest.h>
 #include <dirent.h>
@@ -14,6 +15,7 @@
 #include "machine/file.h"
 #include "machine/record.h"
 #include "reqform_run.h"
+#include "tests/folder_files.h"
 #include "watched_machine.h"
 
 namespace {
@@ -237,18 +239,18 @@ TEST_F(RequestFile, FaultsAtTheCreationsALineAndTheClose) {
     int operation;  // from the first creation on
     int host_errno;
     int number;
-    int lines_written;
   } cases[] = {
-      {"the fallback creation", ":", 1, EROFS, 150, -1},
-      {"the creation after a failed first one", "mrx", 2, EACCES, 5, -1},
-      {"the handle's line", "mrx", 1 + 5, ENOSPC, 101, 4},
-      {"the last, empty line", "mrx", 1 + 36, EIO, 160, 35},
-      {"the close", "mrx", 1 + 36 + 1, EIO, 160, 36},
+      {"the fallback creation", ":", 1, EROFS, 150},
+      {"the creation after a failed first one", "mrx", 2, EACCES, 5},
+      {"the handle's line", "mrx", 1 + 5, ENOSPC, 101},
+      {"the last, empty line", "mrx", 1 + 36, EIO, 160},
+      {"the close", "mrx", 1 + 36 + 1, EIO, 160},
   };
   std::vector<std::string> places;
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     remove_request_files();
+    write_file("mrx.req", "an older request");
     blank_answers();
     set(request_answers.handle, c.handle);
     file_faults_clear();
@@ -262,15 +264,10 @@ TEST_F(RequestFile, FaultsAtTheCreationsALineAndTheClose) {
     EXPECT_EQ(out, message);
     EXPECT_EQ(file_operations(), c.operation);
     places.push_back(result.runtime_error_at);
-    if (c.lines_written < 0) {
-      EXPECT_TRUE(request_files().empty());
-    } else {
-      const std::string bytes = file_bytes("mrx.req");
-      EXPECT_EQ(line_ends(bytes), c.lines_written);  // left as far as it got
-      FileValues v;
-      v.handle = "mrx";
-      EXPECT_EQ(bytes, expected_file(v).substr(0, bytes.size()));
-    }
+    // The older file as it was, nothing of the new one, no fallback file.
+    EXPECT_EQ(request_files(), std::vector<std::string>{"mrx.req"});
+    EXPECT_EQ(file_bytes("mrx.req"), "an older request");
+    EXPECT_EQ(hidden_names(), std::vector<std::string>{});
   }
   // Each operation stops at its own place in the program; both fallbacks are the one creation.
   EXPECT_EQ(places[0], places[1]);

@@ -1,8 +1,9 @@
 // A whole reqform run that saves a request, with every operation on the request file failed in
 // turn through the file layer's seam (after the boot text's junk-file operations, which have
 // their own test): the first creation falls back to "canttype.req" and the run goes on; any
-// other failure stops at its own place with its run-time error, the file left as far as it
-// got, the form still on screen and no file operation after it.
+// other failure stops at its own place with its run-time error, an older request file left
+// exactly as it was with nothing beside it, the form still on screen and no file operation
+// after it.
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -13,6 +14,7 @@
 #include "machine/file.h"
 #include "machine/record.h"
 #include "reqform_run.h"
+#include "tests/folder_files.h"
 
 namespace {
 
@@ -41,7 +43,7 @@ TEST_F(RequestFileFaults, EveryOperationOfTheRequestFileFailsInTurn) {
   // The run without a fault: the junk file's operations, then the request file's creation,
   // its 36 lines and its close.
   ASSERT_EQ(run_headless(reqform_program(), save_keys).end, RunEnd::exit);
-  const int junk_operations = 98;
+  const int junk_operations = 48 + 48 + 48;  // creations, writes, closes
   const int request_operations = 1 + 36 + 1;
   ASSERT_EQ(file_operations(), junk_operations + request_operations);
   const std::string whole_file = file_bytes("mrx.req");
@@ -62,7 +64,7 @@ TEST_F(RequestFileFaults, EveryOperationOfTheRequestFileFailsInTurn) {
   std::set<std::string> locations;
   for (int n = 2; n <= request_operations; ++n) {
     SCOPED_TRACE("request file operation " + std::to_string(n));
-    std::remove("mrx.req");
+    write_file("mrx.req", "an older request");
     file_faults_clear();
     const Fault& kind = fault_kinds[n % 5];
     file_fault_at(junk_operations + n, kind.host_errno);
@@ -76,10 +78,9 @@ TEST_F(RequestFileFaults, EveryOperationOfTheRequestFileFailsInTurn) {
     EXPECT_EQ(out, message);
     locations.insert(result.runtime_error_at);
     EXPECT_EQ(file_operations(), junk_operations + n);  // nothing after the failure
-    // The file as far as it got: the lines before the failed one (all 36 when the close fails).
-    const std::string left = file_bytes("mrx.req");
-    EXPECT_EQ(line_ends(left), n <= 37 ? n - 2 : 36);
-    EXPECT_EQ(left, whole_file.substr(0, left.size()));
+    // The older file as it was, also when only the close failed; nothing of the new one.
+    EXPECT_EQ(file_bytes("mrx.req"), "an older request");
+    EXPECT_EQ(hidden_names(), std::vector<std::string>{});
     EXPECT_FALSE(file_exists("canttype.req"));
     // No closing scroll and no closing screen: the form stays, the tune is silenced.
     EXPECT_STREQ(run_record.screens[run_record.screen_count() - 1].name, "request_form");

@@ -15,6 +15,7 @@
 #include "machine/file.h"
 #include "machine/record.h"
 #include "reqform_run.h"
+#include "tests/folder_files.h"
 #include "watched_machine.h"
 
 namespace {
@@ -124,7 +125,10 @@ TEST_F(BootLog, ScreenAtItsKeyMomentsAndItsDelays) {
   EXPECT_EQ(0, std::memcmp(saved_palette.components, vga_default_palette, 768));
   EXPECT_EQ(run_record.fades_out, 1);
   for (uint8_t component : pc.dac.entries) ASSERT_EQ(component, 0);
-  EXPECT_EQ(file_operations(), 48 + 48 + 2);  // every creation, write and explicit close
+  // Every creation and write, and the closes: the 46 that creations make of the file still
+  // open before them (all but the first creation and the one after the bar's close) and the
+  // two explicit ones.
+  EXPECT_EQ(file_operations(), 48 + 48 + 46 + 2);
 }
 
 class Reqform : public ::testing::Test {
@@ -172,12 +176,14 @@ TEST_F(Reqform, KeysTypedDuringTheBootTextNeverReachTheForm) {
 }
 
 // A fault at every junk-file operation in turn: each failure stops the run at once, at the
-// operation's own location, before anything else has run; counting the stops by location
-// counts the creations, the writes and the closes.
+// operation's own location, before anything else has run, with the junk file as the last
+// close left it (the older file before the first); counting the stops by location counts the
+// creations with the closes they make first, the writes and the explicit closes.
 TEST_F(Reqform, AJunkFileFailureAtAnyOperationStopsBeforeTheForm) {
   std::map<std::string, int> stops;
-  for (int operation = 1; operation <= 98; ++operation) {
+  for (int operation = 1; operation <= 144; ++operation) {
     SCOPED_TRACE("fault at operation " + std::to_string(operation));
+    write_file("kwz2.wad", "older");
     file_faults_clear();
     file_fault_at(operation, EACCES);
     testing::internal::CaptureStdout();
@@ -191,17 +197,24 @@ TEST_F(Reqform, AJunkFileFailureAtAnyOperationStopsBeforeTheForm) {
     EXPECT_EQ(run_record.music_count(), 0);
     EXPECT_EQ(run_record.fades_out, 0);
     EXPECT_LE(pc.crtc.cursor_start, pc.crtc.cursor_end);  // still visible
+    // Operations 1 to 3 are the first creation, its write and the close before the second;
+    // from then on the last junk file closed stands whole, with its line end or without.
+    const std::string left = file_bytes("kwz2.wad");
+    if (operation <= 3) EXPECT_EQ(left, "older");
+    else EXPECT_TRUE(left == junk_text + "\r\n" || left == junk_text) << left;
+    EXPECT_EQ(hidden_names(), std::vector<std::string>{});
     ++stops[result.runtime_error_at];
   }
-  // 48 creations, 13 writes with a line end and 35 without, and the two explicit closes.
+  // 48 creations and the 46 closes they make first, 13 writes with a line end and 35 without,
+  // and the two explicit closes.
   std::vector<int> counts;
   for (const auto& [at, n] : stops) counts.push_back(n);
   std::sort(counts.begin(), counts.end());
-  EXPECT_EQ(counts, (std::vector<int>{1, 1, 13, 35, 48}));
+  EXPECT_EQ(counts, (std::vector<int>{1, 1, 13, 35, 94}));
 
   // Nothing more: a run with a fault armed past the last operation goes through.
   file_faults_clear();
-  file_fault_at(99, EACCES);
+  file_fault_at(145, EACCES);
   EXPECT_EQ(run_headless(reqform_program(), "<Esc>").end, RunEnd::exit);
 }
 
@@ -222,8 +235,10 @@ TEST_F(Reqform, FailureAtTheFirstAndAtALaterJunkOperation) {
   EXPECT_EQ(run_record.screen_count(), 0);
 
   // The write of the tenth dot's junk text, on a full disk: nine dots of the bar are drawn.
+  // 13 junk steps (2 operations for the first, then a close, a creation and a write each),
+  // then a close, a creation and a write for each dot.
   file_faults_clear();
-  file_fault_at(26 + 10 * 2, ENOSPC);  // 13 junk steps, then a creation and a write a dot
+  file_fault_at(2 + 12 * 3 + 10 * 3, ENOSPC);
   testing::internal::CaptureStdout();
   result = run_headless(reqform_program(), "<Esc>");
   out = testing::internal::GetCapturedStdout();
