@@ -80,6 +80,10 @@ void drop_exit_tail(KString& edited, FieldExit exit) {
   if (exit == FieldExit::save || exit == FieldExit::back) kstr_drop_last(edited, exit_tail_length);
 }
 
+void drop_any_exit_tail(KString& edited) {
+  if (exit_of(edited) != FieldExit::next) kstr_drop_last(edited, exit_tail_length);
+}
+
 uint8_t house_style(uint8_t typed) {
   if (typed >= 'A' && typed <= 'Z') return static_cast<uint8_t>(typed + 32);
   for (const Replacement& r : replacements)
@@ -105,7 +109,7 @@ KString edit_field(int16_t column, int16_t row, int16_t width, KString value) {
   // an Esc in its free text, which keeps the abort's tail. Edited as text, the tail's Esc would
   // stay in the value, and an Enter would hand the tail back as if Esc had been pressed again.
   // What is left is cut to the field, so that it and the spinning cursor stay in the frame.
-  if (exit_of(value) != FieldExit::next) kstr_drop_last(value, exit_tail_length);
+  drop_any_exit_tail(value);
   if (value.length > width) value.length = static_cast<uint8_t>(width);
 
   set_text_color(15);

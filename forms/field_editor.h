@@ -22,6 +22,9 @@ FieldExit exit_of(const KString& edited);
 // Takes the tail of a save or a back off the value. An abort's stays: an aborted form is never
 // written, and edit_field drops it from a value it is handed again.
 void drop_exit_tail(KString& edited, FieldExit exit);
+// Takes whatever exit's tail off the value, the abort's too: for a value that is written after
+// all (the type list's free text, left with Esc while its page went on, the page then saved).
+void drop_any_exit_tail(KString& edited);
 
 // Edits a copy of value in the frame at (column, row) that holds width characters; returns the
 // final value followed by the tail of the exit taken. Only the low byte of row is used.

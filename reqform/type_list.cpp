@@ -40,14 +40,6 @@ FieldExit edit_free_text() {
   return exit;
 }
 
-// An Esc in the free text, entered going up, leaves the abort's tail on it and the page goes
-// on. A page then left with a save (F10 there or earlier) writes the answer: the tail, an exit
-// code and no part of what was typed, goes first.
-void drop_abort_tail(KString& value) {
-  if (kstr_equals(kstr_right(value, exit_tail_length), exit_tail_abort))
-    kstr_drop_last(value, exit_tail_length);
-}
-
 }  // namespace
 
 void run_type_list() {
@@ -88,7 +80,10 @@ void run_type_list() {
   navigation.form_state = navigation.last_key == page_key_shift_tab ? 4 : 6;
   if (navigation.last_key == page_key_esc) navigation.abort_requested = true;
   if (navigation.last_key == page_key_f10) navigation.save_requested = true;
-  if (navigation.save_requested) drop_abort_tail(request_answers.other_sort);
+  // An Esc in the free text, entered going up, left the abort's tail on it and the page went
+  // on; left with a save (F10 now or earlier), the answer is written, and the tail, an exit
+  // code and nothing typed, goes first.
+  if (navigation.save_requested) drop_any_exit_tail(request_answers.other_sort);
 
   if (navigation.list_choice == free_text_row) request_answers.anzi_sort = request_answers.other_sort;
   else request_answers.anzi_sort = kstr(type_texts[navigation.list_choice - 1]);
