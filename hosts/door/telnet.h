@@ -1,0 +1,28 @@
+// The telnet protocol on a socket door's line: commands taken out of what the caller sends,
+// a data byte 255 doubled in what goes out, Enter as CR whether it came as CR, CR LF or CR NUL.
+// The door asks for the character-at-a-time, 8-bit mode that an ANSI-BBS caller needs (the door
+// echoes, go-ahead suppressed, binary both ways) and refuses every other option.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+struct TelnetLine {
+  int state = 0;           // where the reader is inside a command
+  uint8_t verb = 0;        // WILL, WONT, DO or DONT awaiting its option
+  bool after_cr = false;   // a CR was passed on: a LF or NUL right after it is its tail
+  bool ours[256] = {};     // options in force on our side
+  bool theirs[256] = {};   // options in force on the caller's side
+  int sub_bytes = 0;       // bytes of the subnegotiation now being skipped
+};
+
+// The first bytes the door sends: its own wishes.
+void telnet_begin(TelnetLine* line, std::string* out);
+
+// Takes n bytes from the caller: their data is appended to *data, the answers the protocol
+// calls for to *reply (to be sent before anything else).
+void telnet_receive(TelnetLine* line, const uint8_t* in, size_t n, std::string* data,
+                    std::string* reply);
+
+// Appends the bytes to *out as telnet data (each 255 doubled).
+void telnet_send(const char* bytes, size_t n, std::string* out);

@@ -1,0 +1,51 @@
+// O_APPEND makes each write land whole at the end of the file, whoever else appends at the
+// same time, as long as a line goes out in one write.
+#include "hosts/session/session_log.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+
+namespace {
+
+std::string one_word(const std::string& text) {
+  std::string out;
+  for (unsigned char c : text) out.push_back(c < 0x20 || c == 0x7F ? '?' : static_cast<char>(c));
+  return out.empty() ? "-" : out;
+}
+
+}  // namespace
+
+std::string session_log_line(int node, const std::string& caller, const char* program,
+                             const std::string& outcome) {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  char when[32];
+  std::strftime(when, sizeof when, "%Y-%m-%dT%H:%M:%S", &local);
+  return std::string(when) + " node " + std::to_string(node) + " " + one_word(caller) + " " +
+         program + " " + one_word(outcome) + "\n";
+}
+
+bool append_session_log(int output_fd, const std::string& line, std::string* error) {
+  const int fd = openat(output_fd, session_log_name,
+                        O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
+  if (fd < 0) {
+    *error = std::string("cannot append to ") + session_log_name + ": " + std::strerror(errno);
+    return false;
+  }
+  ssize_t n;
+  do n = write(fd, line.data(), line.size());
+  while (n < 0 && errno == EINTR);
+  const int e = errno;
+  close(fd);
+  if (n != static_cast<ssize_t>(line.size())) {
+    *error = std::string("cannot append to ") + session_log_name + ": " + (n < 0 ? std::strerror(e) : "short write");
+    return false;
+  }
+  return true;
+}
