@@ -11,6 +11,7 @@
 #include "console/console.h"
 #include "forms/report_lines.h"
 #include "forms/text_file.h"
+#include "machine/record.h"
 
 KString application_file_name;
 
@@ -171,4 +172,5 @@ void write_application_file() {
   write_trailer_line(".thiz.file.was.made.by.the.zedizevazudovudedoze.1.2.done.by.grelkin.vexlor.",
                      line_at(35));
   append_metadata_tail();
+  record_saved_file(text_file_name().chars, text_file_name().length);
 }

@@ -4,6 +4,7 @@
 #include "appform/application_form.h"
 
 #include "appform/appform.h"
+#include "forms/caller_handle.h"
 #include "forms/field_editor.h"
 
 ApplicationAnswers application_answers;
@@ -77,6 +78,8 @@ void application_form_reset() {
 
 void run_application_form() {
   application_form_reset();
+  // A caller known to the run (a board's door) finds the handle filled with the alias.
+  application_answers.handle = caller_handle(form_fields[0].width);
   while (!save_requested && !abort_requested) run_form_step();
 
   application_answers.sex = kstr(kstr_equals(application_answers.sex, "m") ? "male" : "female?!");

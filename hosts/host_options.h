@@ -6,7 +6,7 @@
 
 #include "machine/clock.h"
 
-enum class BackendKind { automatic, headless, terminal, window };
+enum class BackendKind { automatic, headless, terminal, window, door };
 
 struct Options {
   BackendKind backend = BackendKind::automatic;
@@ -25,6 +25,14 @@ struct Options {
   int colors = 0;              // --colors: 16, 256 or 24 (bit); 0 = as the terminal says
   bool aspect = false;         // --aspect
   int scale = 0;               // --scale: the window's whole factor at start; 0 = the largest that fits
+  // door (--door DROPFILE or --door-stdio)
+  std::string drop_file;       // empty with --door-stdio
+  std::string output_dir = ".";
+  std::string caller;          // --caller NAME: the caller's folder where no drop file names one
+  int64_t idle_ms = 600000;    // --idle-minutes
+  // The caller's alias, the first value of a form's handle field (the door sets it from the
+  // drop file); empty for anyone else.
+  std::string caller_alias;
   bool help = false;
   bool version = false;
 };

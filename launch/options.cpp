@@ -6,11 +6,39 @@
 #include <sstream>
 #include <vector>
 
+#include "hosts/session/caller_folder.h"
 #include "machine/key_script.h"
+
+namespace {
+
+// Minutes as a whole or decimal number ("10", "0.05"), more than 0 and at most a week, in ms.
+bool parse_minutes(const std::string& text, int64_t* ms) {
+  int64_t whole = 0, fraction = 0, scale = 1;
+  size_t i = 0;
+  for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
+    whole = whole * 10 + (text[i] - '0');
+    if (whole > 10080) return false;
+  }
+  const bool digits_before = i > 0;
+  if (i < text.size() && text[i] == '.') {
+    for (++i; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
+      if (scale == 1000000) return false;
+      fraction = fraction * 10 + (text[i] - '0');
+      scale *= 10;
+    }
+  }
+  if (i != text.size() || (!digits_before && scale == 1)) return false;
+  const int64_t value = whole * 60000 + (fraction * 60000 + scale / 2) / scale;
+  if (value <= 0 || value > int64_t{10080} * 60000) return false;
+  *ms = value;
+  return true;
+}
+
+}  // namespace
 
 std::string usage_text(const char* program) {
   std::string p = program;
-  return "Usage: " + p + " [--terminal | --window | --headless] [OPTION]...\n"
+  return "Usage: " + p + " [--terminal | --window | --headless | --door DROPFILE | --door-stdio] [OPTION]...\n"
          "Runs " + p + " of the kwz-forms in a terminal, in a window, or headless.\n"
          "Without a choice: the terminal when standard input and output are terminals, else a\n"
          "window when a display can be opened.\n"
@@ -31,6 +59,14 @@ std::string usage_text(const char* program) {
          "  --wav FILE             the run's sound as a WAV file\n"
          "  --idle-limit MS        stop (status 124) after MS ms without a key (60000)\n"
          "\n"
+         "Board door (ANSI-BBS: code page 437, 16 colours, 80x25, no sound):\n"
+         "  --door DROPFILE        the caller named by a DOOR32.SYS or DOOR.SYS drop file, on\n"
+         "                         standard I/O or the socket the drop file names\n"
+         "  --door-stdio           the caller on standard I/O, no drop file (sshd, telnetd)\n"
+         "  --output-dir DIR       where the callers' folders and door.log are (.)\n"
+         "  --caller NAME          the caller's folder where no drop file names one\n"
+         "  --idle-minutes N       end after N minutes without a key (10)\n"
+         "\n"
          "  --help                 this text\n"
          "  --version              the version\n"
          "\n"
@@ -43,6 +79,7 @@ bool parse_options(int argc, char** argv, Options* out, std::string* error) {
   *out = Options{};
   bool headless_only = false;
   std::string headless_option;
+  std::string door_option;  // the last option that needs a door
   int forced = 0;
   for (int i = 1; i < argc; ++i) {
     std::string arg = argv[i];
@@ -133,6 +170,34 @@ bool parse_options(int argc, char** argv, Options* out, std::string* error) {
       }
       headless_only = true;
       headless_option = arg;
+    } else if (arg == "--door" || arg == "--door-stdio") {
+      if (arg == "--door" ? !take_value() : !no_value()) return false;
+      if (arg == "--door" && value.empty()) {
+        *error = "option --door needs a drop file";
+        return false;
+      }
+      ++forced;
+      out->backend = BackendKind::door;
+      out->drop_file = value;
+    } else if (arg == "--output-dir" || arg == "--caller" || arg == "--idle-minutes") {
+      if (!take_value()) return false;
+      if (arg == "--output-dir") {
+        if (value.empty()) {
+          *error = "option --output-dir needs a folder";
+          return false;
+        }
+        out->output_dir = value;
+      } else if (arg == "--caller") {
+        if (!caller_name_allowed(value)) {
+          *error = "--caller: '" + value + "' is not 1 to 64 letters, digits, '-', '_' or '.' (not first)";
+          return false;
+        }
+        out->caller = value;
+      } else if (!parse_minutes(value, &out->idle_ms)) {
+        *error = "--idle-minutes: '" + value + "' is not a number of minutes above 0";
+        return false;
+      }
+      door_option = arg;
     } else if (arg == "--mute") {
       if (!no_value()) return false;
       out->mute = true;
@@ -172,13 +237,17 @@ bool parse_options(int argc, char** argv, Options* out, std::string* error) {
     }
   }
   if (forced > 1) {
-    *error = "choose one of --headless, --terminal and --window";
+    *error = "choose one of --headless, --terminal, --window, --door and --door-stdio";
     return false;
   }
   std::vector<ScriptKey> keys;
   if (!parse_key_script(out->keys, out->keys_from_file, &keys, error)) return false;
   if (headless_only && out->backend != BackendKind::headless) {
     *error = headless_option + " needs --headless";
+    return false;
+  }
+  if (!door_option.empty() && out->backend != BackendKind::door) {
+    *error = door_option + " needs --door or --door-stdio";
     return false;
   }
   return true;

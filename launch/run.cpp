@@ -8,11 +8,14 @@
 #include <cstdio>
 #include <string>
 
+#include "hosts/door/door_backend.h"
+#include "hosts/door/door_session.h"
 #include "hosts/headless/headless.h"
 #include "hosts/terminal/terminal_backend.h"
 #include "hosts/window/window_backend.h"
 #include "launch/options.h"
 #include "launch/sdl_loader.h"
+#include "machine/caller.h"
 #include "machine/clock.h"
 #include "machine/end_signal.h"
 #include "machine/messages.h"
@@ -66,6 +69,8 @@ std::unique_ptr<Backend> make_host(const Program& program, const Options& option
       host = make_window(options, &why, &no_display);
       if (!host) return refused(program, why.empty() ? "cannot open a window" : why, status);
       return host;
+    case BackendKind::door:
+      return refused(program, "a door's host is made by run_door", status);
     case BackendKind::automatic:
       if (isatty(STDIN_FILENO) && isatty(STDOUT_FILENO))
         host = make_terminal_backend(options, terminal_sound(options), &why);
@@ -81,6 +86,7 @@ void start_run_on(Backend& host, const Program& program, const Options& options)
   set_program_name(program.name);
   pc_reset();
   record_reset();
+  set_caller_alias(options.caller_alias.c_str());
   set_start_clock(options.clock_given ? options.clock : host_local_time());
   if (program.reset != nullptr) program.reset();
   set_backend(&host);
@@ -103,7 +109,34 @@ RunResult run_program_on(Backend& host, const Program& program, const Options& o
   return result;
 }
 
+namespace {
+
+// A door: the session opened (and everything that can be refused refused) before a byte goes
+// to the caller, a caller without ANSI turned away, then the program on the door's host with
+// the caller's alias for its handle field.
+int run_door(const Program& program, const Options& options, RunResult* result_out) {
+  DoorSession session;
+  std::string why;
+  if (!door_session_open(options, program.name, &session, &why)) {
+    std::fprintf(stderr, "%s: %s\n", program.name, why.c_str());
+    return 2;
+  }
+  if (!session.drop.ansi) {
+    door_refuse_plain_caller(&session);
+    return 0;
+  }
+  std::unique_ptr<Backend> host = make_door_backend(&session, options);
+  Options run_options = options;
+  run_options.caller_alias = session.drop.alias;
+  const RunResult result = run_program_on(*host, program, run_options);
+  if (result_out != nullptr) *result_out = result;
+  return result.exit_code;
+}
+
+}  // namespace
+
 int run_program(const Program& program, const Options& options, RunResult* result_out) {
+  if (options.backend == BackendKind::door) return run_door(program, options, result_out);
   int status = 0;
   std::unique_ptr<Backend> host = make_host(program, options, &status);
   if (!host) return status;

@@ -22,3 +22,7 @@ void record_fade_out() { ++run_record.fades_out; }
 void record_fade_in() { ++run_record.fades_in; }
 
 void record_music(const char* op, int tune) { run_record.music.push_back({op, tune, pc.now_us / 1000}); }
+
+void record_saved_file(const uint8_t* name, int length) {
+  run_record.saved_file.assign(reinterpret_cast<const char*>(name), static_cast<size_t>(length));
+}

@@ -6,6 +6,7 @@
 // day of a terminal session makes a few megabytes at most).
 #pragma once
 #include <cstdint>
+#include <string>
 #include <vector>
 
 struct ScreenShown {
@@ -27,6 +28,9 @@ struct RunRecord {
   int bells = 0;
   int keys_dropped = 0;
   int keys_left = 0;
+  // The report file the program last wrote whole (its name as created, code page 437); empty
+  // while none was.
+  std::string saved_file;
   // The program's own records, reached for the state dump.
   const uint8_t* text_attribute = nullptr;  // the console's
   const uint8_t* saved_palette = nullptr;   // the fader's, once copied; null before
@@ -42,3 +46,5 @@ void record_screen(const char* name);
 void record_fade_out();
 void record_fade_in();
 void record_music(const char* op, int tune);
+// A report file was written whole under the name (length bytes, code page 437).
+void record_saved_file(const uint8_t* name, int length);

@@ -5,6 +5,7 @@
 // the first creation stops the program when it fails, each at its own location.
 #include "forms/report_lines.h"
 #include "forms/text_file.h"
+#include "machine/record.h"
 #include "reqform/reqform.h"
 
 namespace {
@@ -144,4 +145,5 @@ void write_request_file() {
   write_trailer_line(".. .thiz.file.was.made.by.the.dozizurovezu.v2.done.by.grelkin.vexlor.", line_at(37));
   write_empty_line(line_at(38));
   close_text_file(close_at);
+  record_saved_file(text_file_name().chars, text_file_name().length);
 }

@@ -3,6 +3,7 @@
 // is there only while the literature box is ticked and the coder's only for the intro text: a
 // move in either direction passes over a field whose condition does not hold.
 #include "console/console.h"
+#include "forms/caller_handle.h"
 #include "forms/field_editor.h"
 #include "reqform/reqform.h"
 
@@ -112,6 +113,8 @@ void run_request_form() {
   navigation.form_state = 1;
   for (KString* answer : cleared_at_start) kstr_clear(*answer);
   for (KString& comment : request_answers.comments) kstr_clear(comment);
+  // A caller known to the run (a board's door) finds the handle filled with the alias.
+  request_answers.handle = caller_handle(request_fields[0].width);
   navigation.list_choice = 1;
   navigation.box_cursor = 1;
 

@@ -1,0 +1,244 @@
+// The door's back end. Its wait is the terminal host's: real time, a sleep in ppoll() until
+// the next frame with something to show, a key, a timer tick, the end of an Esc's pause or one
+// of the session's limits; a frame is drawn by the terminal renderer and written without
+// blocking, and dropped while the last one is still on its way. What differs is the line: a
+// telnet socket or standard I/O with no size and no cursor report to ask for (the caller's
+// screen is cleared and taken as 80x25), the ends of a session, and no sound at all.
+#include "hosts/door/door_backend.h"
+
+#include <poll.h>
+
+#include <algorithm>
+#include <climits>
+#include <csignal>
+#include <ctime>
+
+#include "hosts/door/door_keys.h"
+#include "hosts/door/telnet.h"
+#include "hosts/terminal/terminal_output.h"
+#include "hosts/terminal/terminal_render.h"
+#include "machine/audio.h"
+#include "machine/pc.h"
+#include "machine/record.h"
+#include "machine/runtime_error.h"
+
+namespace {
+
+constexpr int64_t never = INT64_MAX;
+constexpr int end_drain_ms = 2000;
+// Output that has waited beyond this is a caller who reads nothing: the line counts as lost.
+// Frames never pile up (they are dropped while output waits); only telnet answers and bells can.
+constexpr size_t pending_limit = size_t{1} << 20;
+constexpr int64_t time_left_margin_us = 60 * int64_t{1000000};
+
+int64_t monotonic_us() {
+  timespec t;
+  clock_gettime(CLOCK_MONOTONIC, &t);
+  return static_cast<int64_t>(t.tv_sec) * 1000000 + t.tv_nsec / 1000;
+}
+
+TerminalStyle ansi_bbs_style() {
+  TerminalStyle style;
+  style.colors = ColorMode::c16;
+  style.cp437 = true;
+  style.bold_is_bright = true;
+  style.cursor_shape = false;
+  style.xterm_modes = false;
+  return style;
+}
+
+class DoorBackend : public Backend {
+ public:
+  DoorBackend(DoorSession* session, const Options& options)
+      : session_(session), style_(ansi_bbs_style()), screen_(new TerminalScreen),
+        idle_us_(options.idle_ms * 1000) {
+    if (session->drop.seconds_left >= 0)
+      time_up_us_ = std::max<int64_t>(0, session->drop.seconds_left * 1000000 - time_left_margin_us);
+  }
+
+  void start() override {
+    runtime_error_stopping = false;
+    door_signals_take(&session_->line);
+    out_.set_fd(line_take(&session_->line));
+    taken_ = true;
+    start_us_ = monotonic_us();
+    if (session_->line.telnet) telnet_begin(&telnet_, &out_.buffer());
+    // No size report and no cursor report on a board: a clean screen of 80x25.
+    send("\x1b[0m\x1b[2J\x1b[H" + terminal_modes_on(style_));
+    screen_begin(screen_.get(), style_, 80, 25, pc, run_record.screen_count);
+    out_.flush();
+    dirty_ = true;
+  }
+
+  void wait(int64_t t_us, bool until_key) override {
+    dirty_ = true;  // the program has run since the last wait
+    const int64_t goal = until_key ? never : t_us;
+    for (;;) {
+      const int64_t real = monotonic_us() - start_us_;
+      check_limits(real);
+      const int64_t to = real < goal ? real : goal;
+      if (to > pc.now_us) pc_advance_to(to);
+      keys_.feed_pc();
+      if (out_.pending() && out_.flush()) dirty_ = true;  // what was dropped is drawn next
+      if (until_key ? pc.keyboard_count > 0 : pc.now_us >= t_us) return;
+      sleep_until(wake_time(goal));
+    }
+  }
+
+  void key_poll() override { keys_.feed_pc(); }
+
+  void present() override {
+    if (!dirty_) return;
+    if (out_.pending() && !out_.flush()) return;  // the caller is slow: this frame is dropped
+    frame_.clear();
+    render_frame(screen_.get(), pc, run_record.screen_count, &frame_);
+    send(frame_);
+    dirty_ = false;
+    bells_in_frame_ = 0;
+    out_.flush();
+  }
+
+  void bell() override {
+    if (bells_in_frame_++ > 0) return;  // bells in one frame ring as one
+    send("\a");
+    out_.flush();
+  }
+
+  void restore() override {
+    if (!taken_) return;
+    taken_ = false;
+    if (end_ != DoorEnd::carrier_lost) {
+      // The last screen, then the caller's terminal as a board expects it back: colours reset,
+      // the cursor shown, on the line below the screen.
+      out_.drain(end_drain_ms);
+      frame_.clear();
+      render_frame(screen_.get(), pc, run_record.screen_count, &frame_);
+      render_leave(screen_.get(), pc, true, &frame_);
+      send(frame_);
+      out_.drain(end_drain_ms);
+    }
+    out_.discard();
+    line_give_back(&session_->line);
+    out_.set_fd(-1);
+  }
+
+  void finish(const RunResult& result) override {
+    door_session_log(*session_, door_outcome(end_, signal_, result, run_record.saved_file.c_str()));
+  }
+
+ private:
+  void send(const std::string& bytes) {
+    if (session_->line.telnet) telnet_send(bytes.data(), bytes.size(), &out_.buffer());
+    else out_.buffer() += bytes;
+  }
+
+  // Ends the run as an Esc out of the program would: nothing more is saved, status 0.
+  [[noreturn]] void end_session(DoorEnd why) {
+    end_ = why;
+    end_run(RunResult{});
+  }
+
+  void check_limits(int64_t real) {
+    if (const int s = door_signal_noted(); s != 0) {
+      signal_ = s;
+      end_session(s == SIGHUP ? DoorEnd::carrier_lost : DoorEnd::signal);
+    }
+    if (out_.buffer().size() > pending_limit) end_session(DoorEnd::carrier_lost);
+    if (real >= time_up_us_) end_session(DoorEnd::time_up);
+    if (real - last_key_us_ >= idle_us_) end_session(DoorEnd::idle);
+  }
+
+  // The earliest moment something must happen: the goal, a frame with something to draw, a
+  // timer tick, the end of an Esc's pause, a limit of the session.
+  int64_t wake_time(int64_t goal) const {
+    int64_t wake = goal;
+    if (dirty_) wake = std::min(wake, retrace_end_us(pc.frames));
+    if (pc.timer_handler != nullptr && !audio_owns_ticks()) wake = std::min(wake, tick_us(pc.ticks_due));
+    wake = std::min({wake, keys_.esc_deadline(), time_up_us_, last_key_us_ + idle_us_});
+    return wake;
+  }
+
+  void sleep_until(int64_t wake_us) {
+    pollfd fds[2];
+    fds[0] = {session_->line.in_fd, POLLIN, 0};
+    // Asked for nothing, the write side still reports a hang-up or an error.
+    fds[1] = {out_.fd(), static_cast<short>(out_.pending() ? POLLOUT : 0), 0};
+    timespec timeout{};
+    timespec* timeout_p = nullptr;
+    if (wake_us != never) {
+      int64_t left = wake_us - (monotonic_us() - start_us_);
+      if (left < 0) left = 0;
+      timeout.tv_sec = static_cast<time_t>(left / 1000000);
+      timeout.tv_nsec = static_cast<long>(left % 1000000) * 1000;
+      timeout_p = &timeout;
+    }
+    const int r = ppoll(fds, out_.fd() >= 0 ? 2 : 1, timeout_p, door_wait_mask());
+    if (r < 0) return;  // a signal: noted, looked at on the next turn
+    if ((fds[0].revents & (POLLIN | POLLHUP | POLLERR)) != 0) read_input();
+    if ((fds[1].revents & (POLLHUP | POLLERR)) != 0 && out_.fd() >= 0) end_session(DoorEnd::carrier_lost);
+    const int64_t now = monotonic_us() - start_us_;
+    if (keys_.esc_deadline() != no_deadline && now >= keys_.esc_deadline() && keys_.take_waiting() > 0)
+      last_key_us_ = now;
+  }
+
+  void read_input() {
+    char buffer[4096];
+    size_t got = 0;
+    const LineRead r = line_read(&session_->line, buffer, sizeof buffer, &got);
+    if (r == LineRead::gone) end_session(DoorEnd::carrier_lost);
+    if (r == LineRead::nothing) return;
+    const int64_t now = monotonic_us() - start_us_;
+    int keys = 0;
+    if (session_->line.telnet) {
+      data_.clear();
+      telnet_receive(&telnet_, reinterpret_cast<const uint8_t*>(buffer), got, &data_, &out_.buffer());
+      keys = keys_.push(data_.data(), data_.size(), now);
+    } else {
+      keys = keys_.push(buffer, got, now);
+    }
+    if (keys > 0) last_key_us_ = now;
+  }
+
+  DoorSession* session_;
+  TerminalStyle style_;
+  std::unique_ptr<TerminalScreen> screen_;
+  TerminalOutput out_;
+  TelnetLine telnet_;
+  DoorKeys keys_;
+  std::string frame_, data_;
+  bool taken_ = false;
+  bool dirty_ = true;
+  int bells_in_frame_ = 0;
+  int64_t start_us_ = 0;
+  int64_t idle_us_;
+  int64_t time_up_us_ = never;
+  int64_t last_key_us_ = 0;
+  DoorEnd end_ = DoorEnd::program;
+  int signal_ = 0;
+};
+
+}  // namespace
+
+std::unique_ptr<Backend> make_door_backend(DoorSession* session, const Options& options) {
+  return std::make_unique<DoorBackend>(session, options);
+}
+
+std::string door_outcome(DoorEnd end, int signal, const RunResult& result, const char* saved_file) {
+  std::string how;
+  switch (end) {
+    case DoorEnd::program:
+      if (result.end == RunEnd::runtime_error)
+        how = "error: run-time error " + std::to_string(result.runtime_error) + " at " + result.runtime_error_at;
+      else if (result.end == RunEnd::signal)
+        how = "ended by signal " + std::to_string(result.exit_code > 128 ? result.exit_code - 128 : result.exit_code);
+      break;
+    case DoorEnd::carrier_lost: how = "carrier lost"; break;
+    case DoorEnd::time_up: how = "time out"; break;
+    case DoorEnd::idle: how = "idle time out"; break;
+    case DoorEnd::signal: how = "ended by signal " + std::to_string(signal); break;
+  }
+  const bool saved = saved_file != nullptr && saved_file[0] != 0;
+  if (!saved) return how.empty() ? "abandoned" : how;
+  const std::string save = std::string("saved ") + saved_file;
+  return how.empty() ? save : save + ", then " + how;
+}

@@ -1,0 +1,70 @@
+// Opening a door session in the order that keeps the caller's line untouched until all is
+// known to be well: the drop file, the line's checks, then the folder.
+#include "hosts/door/door_session.h"
+
+#include <poll.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+
+#include "hosts/session/caller_folder.h"
+#include "hosts/session/session_log.h"
+
+bool door_session_open(const Options& options, const char* program, DoorSession* session,
+                       std::string* why) {
+  *session = DoorSession{};
+  session->program = program;
+  std::signal(SIGPIPE, SIG_IGN);  // a caller gone shows as a write error, never as a kill
+  session->has_drop_file = !options.drop_file.empty();
+  if (session->has_drop_file && !read_drop_file(options.drop_file.c_str(), &session->drop, why)) return false;
+  const DropFile& drop = session->drop;
+  if (drop.comm == CommType::serial) {
+    *why = "the drop file '" + options.drop_file + "' names a serial line; this door runs on standard I/O "
+           "(comm type 0, COM0:) or a telnet socket (comm type 2)";
+    return false;
+  }
+  if (drop.comm == CommType::telnet) {
+    if (!door_socket_usable(drop.socket, why)) return false;
+    line_on_socket(&session->line, drop.socket);
+  } else {
+    if (!door_stdio_usable(why)) return false;
+    line_on_stdio(&session->line);
+  }
+  std::string folder;
+  bool fresh = false;
+  if (drop.user_record >= 0) {
+    folder = caller_folder_of_record(drop.user_record);
+  } else if (!options.caller.empty()) {
+    folder = options.caller;
+  } else {
+    folder = session_folder_name(drop.node);
+    fresh = true;
+  }
+  return enter_caller_folder(options.output_dir.c_str(), folder, fresh, &session->output_fd,
+                             &session->folder, why);
+}
+
+void door_refuse_plain_caller(DoorSession* session) {
+  static const char message[] = "This door needs a terminal with ANSI graphics. Goodbye.\r\n";
+  // A short, bounded wait for the line to take one line: the caller leaves right after it.
+  const int fd = session->line.out_fd;
+  size_t sent = 0;
+  for (int tries = 0; sent < sizeof message - 1 && tries < 20; ++tries) {
+    pollfd p{fd, POLLOUT, 0};
+    if (poll(&p, 1, 100) <= 0) continue;
+    const ssize_t n = write(fd, message + sent, sizeof message - 1 - sent);
+    if (n > 0) sent += static_cast<size_t>(n);
+    else if (n < 0 && errno != EINTR && errno != EAGAIN) break;
+  }
+  door_session_log(*session, "refused: no ANSI");
+}
+
+void door_session_log(const DoorSession& session, const std::string& outcome) {
+  if (session.output_fd < 0) return;
+  std::string error;
+  if (!append_session_log(session.output_fd,
+                          session_log_line(session.drop.node, session.folder, session.program, outcome), &error))
+    std::fprintf(stderr, "%s: %s\n", session.program, error.c_str());
+}

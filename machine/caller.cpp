@@ -1,0 +1,19 @@
+// The caller's alias: a fixed buffer, so that the program logic reads it without a heap.
+#include "machine/caller.h"
+
+#include <cstring>
+
+namespace {
+
+char alias[caller_alias_capacity + 1];
+
+}  // namespace
+
+void set_caller_alias(const char* text) {
+  size_t n = text != nullptr ? std::strlen(text) : 0;
+  if (n > static_cast<size_t>(caller_alias_capacity)) n = caller_alias_capacity;
+  if (n > 0) std::memcpy(alias, text, n);
+  alias[n] = 0;
+}
+
+const char* caller_alias() { return alias; }
