@@ -85,6 +85,7 @@ bool parse_door32(const std::string* lines, int count, DropFile* out, std::strin
   }
   if (count >= 6) out->real_name = printable(lines[5]);
   if (count >= 7) out->alias = printable(lines[6]);
+  if (out->alias.empty()) out->alias = out->real_name;
   if (count >= 9 && !lines[8].empty()) {
     if (!whole_number(lines[8], 1000000, &v)) return fail(error, "line 9 (minutes left) is not a number");
     out->seconds_left = v * 60;

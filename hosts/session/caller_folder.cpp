@@ -67,6 +67,14 @@ bool enter_caller_folder(const char* output_dir, std::string folder, bool fresh,
     close(out);
     return false;
   }
+  // A folder someone else made in a shared output folder is theirs to plant links in: refused.
+  struct stat st;
+  if (fstat(dir, &st) != 0 || st.st_uid != geteuid()) {
+    *error = "the folder '" + folder + "' in '" + output_dir + "' belongs to someone else";
+    close(dir);
+    close(out);
+    return false;
+  }
   const bool ok = fchdir(dir) == 0;
   const int e = errno;
   close(dir);

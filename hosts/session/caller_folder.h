@@ -15,8 +15,8 @@ bool caller_name_allowed(const std::string& name);
 // "session-20261231-104512-n3-p4711": date and time, node, process.
 std::string session_folder_name(int node);
 
-// Opens the output folder, makes the caller's folder in it when it is new (a link or anything
-// but a folder at that name is refused), and enters it. With fresh set, the folder must be new:
+// Opens the output folder, makes the caller's folder in it when it is new (a link, anything
+// but a folder, or a folder of another user at that name is refused), and enters it. With fresh set, the folder must be new:
 // a name already taken gets a counter. The output folder stays open for the session's log
 // (*output_fd). False with a message.
 bool enter_caller_folder(const char* output_dir, std::string folder, bool fresh, int* output_fd,

@@ -3,6 +3,7 @@
 #include "hosts/session/session_log.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -36,6 +37,14 @@ bool append_session_log(int output_fd, const std::string& line, std::string* err
                         O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
   if (fd < 0) {
     *error = std::string("cannot append to ") + session_log_name + ": " + std::strerror(errno);
+    return false;
+  }
+  // Only a plain file of its own: not a device or FIFO planted at the name, nor a second name
+  // (a hard link) of some other file.
+  struct stat st;
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_nlink != 1) {
+    close(fd);
+    *error = std::string("cannot append to ") + session_log_name + ": it is not a plain file of its own";
     return false;
   }
   ssize_t n;

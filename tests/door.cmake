@@ -1,0 +1,6 @@
+# The board door: its pieces as tables (drop files, the telnet line, the session's folder and
+# log, the options), then the built programs as doors behind real servers and clients.
+kwz_test(door_units_test SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/door_drop_file_test.cpp
+         ${CMAKE_CURRENT_SOURCE_DIR}/door_telnet_test.cpp ${CMAKE_CURRENT_SOURCE_DIR}/session_folder_test.cpp
+         ${CMAKE_CURRENT_SOURCE_DIR}/door_options_test.cpp
+         LIBS kwz_host_door)
