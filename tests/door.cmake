@@ -4,3 +4,7 @@ kwz_test(door_units_test SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/door_drop_file_test
          ${CMAKE_CURRENT_SOURCE_DIR}/door_telnet_test.cpp ${CMAKE_CURRENT_SOURCE_DIR}/session_folder_test.cpp
          ${CMAKE_CURRENT_SOURCE_DIR}/door_options_test.cpp
          LIBS kwz_host_door)
+# The socket door behind a test board, with Debian's telnet client as the caller.
+kwz_test(door_socket_test SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/door_socket_test.cpp
+         LIBS kwz_appform PkgConfig::VTERM util)
+add_dependencies(door_socket_test appform)

@@ -67,6 +67,9 @@ class PtyChild {
     return true;
   }
 
+  // What the program sends is code page 437, as a board's terminal takes it (before start).
+  void set_cp437(bool on) { cp437_ = on; }
+
   void type(const std::string& bytes) { (void)!write(master_, bytes.data(), bytes.size()); }
   void send_signal(int number) { kill(pid_, number); }
   // As a terminal emulator does when its window changes: the kernel then sends SIGWINCH.
@@ -173,6 +176,14 @@ class PtyChild {
     std::lock_guard<std::mutex> lock(mutex_);
     return vt_.pen_is_default();
   }
+  VTermScreenCell cell(int row, int column) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return vt_.cell(row, column);
+  }
+  bool cursor_visible() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return vt_.cursor_visible;
+  }
 
   termios modes_before{};
 
@@ -197,7 +208,19 @@ class PtyChild {
       std::lock_guard<std::mutex> lock(mutex_);
       last_read_ = std::chrono::steady_clock::now();
       output_.append(buf, static_cast<size_t>(n));
-      vt_.feed(std::string(buf, static_cast<size_t>(n)));
+      if (cp437_) {
+        // Each byte a glyph of the code page but the controls (escape sequences are ASCII).
+        std::string utf8;
+        for (ssize_t i = 0; i < n; ++i) {
+          const auto b = static_cast<uint8_t>(buf[i]);
+          char u[4];
+          if (b < 0x80) utf8.push_back(static_cast<char>(b));
+          else utf8.append(u, utf8_encode(cp437_to_unicode(b), u));
+        }
+        vt_.feed(utf8);
+      } else {
+        vt_.feed(std::string(buf, static_cast<size_t>(n)));
+      }
       for (size_t at; (at = output_.find("\x1b[6n", asked_up_to)) != std::string::npos;) {
         const VTermPos c = vt_.cursor();
         const std::string report = "\x1b[" + std::to_string(c.row + 1) + ";" + std::to_string(c.col + 1) + "R";
@@ -214,6 +237,7 @@ class PtyChild {
 
   int master_ = -1, slave_ = -1;
   pid_t pid_ = -1;
+  bool cp437_ = false;
   bool ended_ = false;
   std::chrono::steady_clock::time_point started_;
   std::chrono::steady_clock::time_point last_read_ = std::chrono::steady_clock::now();
