@@ -8,3 +8,7 @@ kwz_test(door_units_test SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/door_drop_file_test
 kwz_test(door_socket_test SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/door_socket_test.cpp
          LIBS kwz_appform PkgConfig::VTERM util)
 add_dependencies(door_socket_test appform)
+# The standard-I/O door behind Debian's OpenSSH server, with its client as the caller.
+kwz_test(door_ssh_test SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/door_ssh_test.cpp
+         LIBS kwz_appform PkgConfig::VTERM util)
+add_dependencies(door_ssh_test appform)

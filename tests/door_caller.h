@@ -6,8 +6,13 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <dirent.h>
+
+#include <chrono>
 #include <climits>
 #include <cstring>
+#include <fstream>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -72,7 +77,8 @@ struct HeadlessEnd {
   int exit_code;
 };
 
-inline HeadlessEnd run_like_the_door(const Program& program, const std::string& script, const std::string& folder) {
+inline HeadlessEnd run_like_the_door(const Program& program, const std::string& script, const std::string& folder,
+                                     const char* alias = door_alias) {
   char before[PATH_MAX];
   EXPECT_NE(getcwd(before, sizeof before), nullptr);
   EXPECT_EQ(chdir(folder.c_str()), 0) << folder;
@@ -80,7 +86,7 @@ inline HeadlessEnd run_like_the_door(const Program& program, const std::string& 
   options.backend = BackendKind::headless;
   options.keys = script;
   options.idle_limit_ms = 5000;
-  options.caller_alias = door_alias;  // the clock is the host's, as the door's is
+  options.caller_alias = alias;  // the clock is the host's, as the door's is
   RunResult result;
   run_program(program, options, &result);
   HeadlessEnd end{};
@@ -153,4 +159,67 @@ inline void expect_left_usable(PtyChild& caller, const std::string& client_text,
   const VTermScreenCell c = caller.cell(row, static_cast<int>(at));
   EXPECT_TRUE(VTERM_COLOR_IS_DEFAULT_FG(&c.fg) && VTERM_COLOR_IS_DEFAULT_BG(&c.bg) && !c.attrs.bold)
       << "the colours were not reset for what follows the door";
+}
+
+// The log's text once it holds a line, waiting (sleeping) up to timeout_ms; the time it came.
+inline std::string wait_for_log_line(const std::string& log, int timeout_ms,
+                                     std::chrono::steady_clock::time_point* when = nullptr) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+  for (;;) {
+    const std::string text = file_bytes(log);
+    if (!text.empty() && text.back() == '\n') {
+      if (when != nullptr) *when = std::chrono::steady_clock::now();
+      return text;
+    }
+    if (std::chrono::steady_clock::now() >= deadline) return text;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+}
+
+// The processes whose command line holds the text (a door started by a server, found by its
+// output folder).
+inline int processes_with(const std::string& text) {
+  int count = 0;
+  DIR* proc = opendir("/proc");
+  if (proc == nullptr) return 0;
+  while (const dirent* e = readdir(proc)) {
+    if (e->d_name[0] < '0' || e->d_name[0] > '9') continue;
+    std::ifstream in(std::string("/proc/") + e->d_name + "/cmdline", std::ios::binary);
+    std::string line((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (line.find(text) != std::string::npos && line.find("appform") != std::string::npos) ++count;
+  }
+  closedir(proc);
+  return count;
+}
+
+inline bool wait_no_process_with(const std::string& text, int timeout_ms) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+  while (processes_with(text) > 0) {
+    if (std::chrono::steady_clock::now() >= deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return true;
+}
+
+// DOOR.SYS for a caller on standard I/O (COM0:): record 42, the alias, seconds left, node 2.
+inline std::string door_sys_for(int seconds_left, const std::string& graphics = "GR") {
+  std::string s;
+  for (int line = 1; line <= 52; ++line) {
+    std::string v = "Y";
+    switch (line) {
+      case 1: v = "COM0:"; break;
+      case 2: v = "115200"; break;
+      case 4: v = "2"; break;
+      case 10: v = "Kwz Fan"; break;
+      case 14: v = "not-for-any-eyes"; break;
+      case 18: v = std::to_string(seconds_left); break;
+      case 19: v = std::to_string(seconds_left / 60); break;
+      case 20: v = graphics; break;
+      case 26: v = "42"; break;
+      case 36: v = door_alias; break;
+      default: break;
+    }
+    s += v + "\r\n";
+  }
+  return s;
 }
