@@ -12,3 +12,7 @@ add_dependencies(door_socket_test appform)
 kwz_test(door_ssh_test SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/door_ssh_test.cpp
          LIBS kwz_appform PkgConfig::VTERM util)
 add_dependencies(door_ssh_test appform)
+# The line's checks and refusals of both programs, a caller without ANSI, reqform's handle.
+kwz_test(door_line_test SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/door_line_test.cpp
+         LIBS kwz_reqform kwz_appform PkgConfig::VTERM util)
+add_dependencies(door_line_test appform reqform)
