@@ -16,3 +16,7 @@ add_dependencies(door_ssh_test appform)
 kwz_test(door_line_test SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/door_line_test.cpp
          LIBS kwz_reqform kwz_appform PkgConfig::VTERM util)
 add_dependencies(door_line_test appform reqform)
+# The standard-I/O door behind inetutils telnetd, started per connection as inetd would.
+kwz_test(door_telnetd_test SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/door_telnetd_test.cpp
+         LIBS kwz_appform PkgConfig::VTERM util)
+add_dependencies(door_telnetd_test appform)

@@ -30,6 +30,7 @@ constexpr int end_drain_ms = 2000;
 // Frames never pile up (they are dropped while output waits); only telnet answers and bells can.
 constexpr size_t pending_limit = size_t{1} << 20;
 constexpr int64_t time_left_margin_us = 60 * int64_t{1000000};
+constexpr int terminal_linger_ms = 250;
 
 int64_t monotonic_us() {
   timespec t;
@@ -116,6 +117,12 @@ class DoorBackend : public Backend {
       render_leave(screen_.get(), pc, true, &frame_);
       send(frame_);
       out_.drain(end_drain_ms);
+      // A server that gave the door a terminal (telnetd) may stop reading it the moment the
+      // door ends, and the last screen would never leave the server: it gets time to read.
+      if (session_->line.have_modes) {
+        pollfd p{session_->line.in_fd, POLLRDHUP, 0};
+        poll(&p, 1, terminal_linger_ms);
+      }
     }
     out_.discard();
     line_give_back(&session_->line);
