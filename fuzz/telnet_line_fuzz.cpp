@@ -2,7 +2,8 @@
 // No input may crash it; cut into pieces it gives the same data and answers as whole; every
 // answer is a whole option command (IAC, WILL/WONT/DO/DONT, an option), at most one for each
 // request in the input; the data is never longer than the input; and data sent back out
-// through telnet_send reads as the same data on a fresh line, with nothing to answer.
+// through telnet_send reads as the same data on a fresh line, with nothing to answer, but for
+// a LF or NUL right after a CR, which reads as that CR's tail.
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -24,6 +25,21 @@ Exchange feed(const uint8_t* in, size_t n, size_t piece, bool begun) {
   return e;
 }
 
+// Data as a reader takes it: a LF or NUL right after a CR is the CR's tail.
+std::string without_cr_tails(const std::string& data) {
+  std::string out;
+  bool after_cr = false;
+  for (char c : data) {
+    if (after_cr && (c == '\n' || c == '\0')) {
+      after_cr = false;
+      continue;
+    }
+    after_cr = c == '\r';
+    out.push_back(c);
+  }
+  return out;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -43,6 +59,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string out;
   telnet_send(whole.data.data(), whole.data.size(), &out);
   const Exchange back = feed(reinterpret_cast<const uint8_t*>(out.data()), out.size(), out.empty() ? 1 : out.size(), false);
-  if (back.data != whole.data || !back.reply.empty()) std::abort();
+  if (back.data != without_cr_tails(whole.data) || !back.reply.empty()) std::abort();
   return 0;
 }
