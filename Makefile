@@ -8,7 +8,8 @@ SANITIZE_BUILD ?= build-sanitize
 
 PACKAGES = build-essential cmake clang libclang-rt-14-dev pkg-config googletest libgtest-dev libbenchmark-dev \
   libfreetype-dev libpng-dev fonts-pc libsdl2-dev libadplug-dev libbinio-dev \
-  libvterm-dev libx11-dev tmux xvfb xdotool xauth evilwm sox util-linux clang-tidy cppcheck
+  libvterm-dev libx11-dev tmux xvfb xdotool xauth evilwm sox util-linux clang-tidy cppcheck \
+  telnet openssh-server openssh-client inetutils-telnetd
 
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
