@@ -237,6 +237,14 @@ Cells startup(const Json& r, const Row& /*row*/) {
 
 Cells peak(const Json& r, const Row& /*row*/) { return {num(field(r, "peak_rss_kib") / 1024) + " MiB", "largest resident set"}; }
 
+Cells door_sessions(const Json& r, const Row& /*row*/) {
+  return {num(field(r, "doors_cpu_pct_of_two_cores_menu")) + " % / " + num(field(r, "doors_cpu_pct_of_two_cores_typing")) +
+              " % of 2 cores (menu / typing), " + num(field(r, "pss_mib_per_session")) + " MiB PSS each, echo p50 " +
+              num(field(r, "echo_p50_ms")) + " ms p99 " + num(field(r, "echo_p99_ms")) + " ms, " +
+              num(field(r, "failures")) + " failed",
+          "under 60 %, 1 GiB in all (" + num(field(r, "pss_mib_total")) + " MiB), p99 under 50 ms, none failed"};
+}
+
 std::vector<Row> table_rows() {
   std::vector<Row> rows = {
       {"Headless session, wall against virtual time", "appform: title menu straight to the exit",
@@ -283,6 +291,11 @@ std::vector<Row> table_rows() {
       {"", "reqform, headless session (request saved)", "BM_PeakMemoryHeadless/1", peak},
       {"", "appform, terminal session with sound", "BM_PeakMemoryTerminal/0", peak},
       {"", "reqform, terminal session with sound", "BM_PeakMemoryTerminal/1", peak},
+      {"Socket doors on two cores, callers typing", "50 sessions", "BM_DoorSessions/50", door_sessions},
+      {"", "100 sessions", "BM_DoorSessions/100", door_sessions},
+      {"", "200 sessions", "BM_DoorSessions/200", door_sessions},
+      {"", "400 sessions", "BM_DoorSessions/400", door_sessions},
+      {"", "800 sessions (where it begins to break)", "BM_DoorSessions/800", door_sessions},
   };
   rows.insert(rows.end(), rest.begin(), rest.end());
   return rows;
