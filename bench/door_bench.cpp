@@ -430,7 +430,8 @@ void BM_DoorSessions(benchmark::State& state) {
     }
     run_until(callers, epoll_fd, Caller::to_menu, &echoes);  // everyone at the menu
 
-    // At the menu: nothing moves but the music's timer.
+    // At the menu: nothing moves but the music's timer, once the last fade-in is over.
+    run_to(callers, epoll_fd, Clock::now() + std::chrono::milliseconds(1500), &echoes);
     const CpuSample menu_start = sample(callers);
     run_to(callers, epoll_fd, Clock::now() + std::chrono::seconds(3), &echoes);
     const Usage at_menu = usage_between(menu_start, sample(callers));
