@@ -9,10 +9,10 @@ char alias[caller_alias_capacity + 1];
 
 }  // namespace
 
-void set_caller_alias(const char* text) {
-  size_t n = text != nullptr ? std::strlen(text) : 0;
+void set_caller_alias(const char* given) {
+  size_t n = given != nullptr ? std::strlen(given) : 0;
   if (n > static_cast<size_t>(caller_alias_capacity)) n = caller_alias_capacity;
-  if (n > 0) std::memcpy(alias, text, n);
+  if (n > 0) std::memcpy(alias, given, n);
   alias[n] = 0;
 }
 

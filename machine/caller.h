@@ -8,6 +8,6 @@ constexpr int caller_alias_capacity = 64;
 
 // Sets the alias for the runs that follow (null or "" for none). The run sequence sets it at
 // every start from the run's settings.
-void set_caller_alias(const char* alias);
+void set_caller_alias(const char* given);
 // The alias as code page 437 bytes, NUL-terminated; "" when there is none.
 const char* caller_alias();

@@ -82,11 +82,9 @@ inline HeadlessEnd run_like_the_door(const Program& program, const std::string& 
   char before[PATH_MAX];
   EXPECT_NE(getcwd(before, sizeof before), nullptr);
   EXPECT_EQ(chdir(folder.c_str()), 0) << folder;
-  Options options;
-  options.backend = BackendKind::headless;
-  options.keys = script;
-  options.idle_limit_ms = 5000;
-  options.caller_alias = alias;  // the clock is the host's, as the door's is
+  Options options = headless_options(script);
+  options.clock_given = false;  // the host's clock, as the door's
+  options.caller_alias = alias;
   RunResult result;
   run_program(program, options, &result);
   HeadlessEnd end{};
@@ -111,7 +109,7 @@ inline const Program& appform_door_program() {
 inline void expect_caller_screen_is(PtyChild& caller, const HeadlessEnd& end, int scrolled) {
   static const int ansi_of_vga[8] = {0, 4, 2, 6, 1, 5, 3, 7};
   TerminalStyle style;
-  style.colors = ColorMode::c16;
+  style.colours = ColourMode::c16;
   style.cp437 = true;
   style.bold_is_bright = true;
   int differences = 0, compared = 0;

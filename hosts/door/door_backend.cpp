@@ -40,7 +40,7 @@ int64_t monotonic_us() {
 
 TerminalStyle ansi_bbs_style() {
   TerminalStyle style;
-  style.colors = ColorMode::c16;
+  style.colours = ColourMode::c16;
   style.cp437 = true;
   style.bold_is_bright = true;
   style.cursor_shape = false;
@@ -58,7 +58,7 @@ class DoorBackend : public Backend {
   }
 
   void start() override {
-    runtime_error_stopping = false;
+    pc.runtime_error_stopping = false;
     door_signals_take(&session_->line);
     out_.set_fd(line_take(&session_->line));
     taken_ = true;

@@ -4,7 +4,6 @@
 #include "hosts/door/door_line.h"
 
 #include <fcntl.h>
-#include <signal.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>

@@ -30,7 +30,7 @@ std::string trimmed(const char* line, size_t length) {
   size_t begin = 0;
   while (begin < length && (line[begin] == ' ' || line[begin] == '\t')) ++begin;
   while (length > begin && (line[length - 1] == ' ' || line[length - 1] == '\t')) --length;
-  return std::string(line + begin, length - begin);
+  return {line + begin, length - begin};
 }
 
 // A name as the screen can show it: control bytes dropped, at most 64 of the rest.
