@@ -6,8 +6,8 @@ kwz_test(door_units_test SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/door_drop_file_test
          LIBS kwz_host_door)
 # The socket door behind a test board, with Debian's telnet client as the caller.
 kwz_test(door_socket_test SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/door_socket_test.cpp
-         LIBS kwz_appform PkgConfig::VTERM util)
-add_dependencies(door_socket_test appform)
+         LIBS kwz_reqform kwz_appform PkgConfig::VTERM util)
+add_dependencies(door_socket_test appform reqform)
 # The standard-I/O door behind Debian's OpenSSH server, with its client as the caller.
 kwz_test(door_ssh_test SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/door_ssh_test.cpp
          LIBS kwz_appform PkgConfig::VTERM util)

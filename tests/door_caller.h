@@ -105,8 +105,11 @@ inline const Program& appform_door_program() {
 // 437, every colour as 16 ANSI colours with bold for bright. The door's end leaves the caller
 // on the line below the screen, where the client then prints its own line and a line end:
 // the caller's rows are the headless rows moved up by `scrolled` (2 for a client that ends
-// with one line of its own). Control glyphs go out as printable stand-ins and are not compared.
-inline void expect_caller_screen_is(PtyChild& caller, const HeadlessEnd& end, int scrolled) {
+// with one line of its own). Control glyphs go out as printable stand-ins and are not compared;
+// skip_row is left out, and only the glyphs are compared without `colours` (a screen whose
+// palette moves, caught at another moment than the headless run's end).
+inline void expect_caller_screen_is(PtyChild& caller, const HeadlessEnd& end, int scrolled, int skip_row = -1,
+                                    bool colours = true) {
   static const int ansi_of_vga[8] = {0, 4, 2, 6, 1, 5, 3, 7};
   TerminalStyle style;
   style.colours = ColourMode::c16;
@@ -114,6 +117,7 @@ inline void expect_caller_screen_is(PtyChild& caller, const HeadlessEnd& end, in
   style.bold_is_bright = true;
   int differences = 0, compared = 0;
   for (int row = scrolled; row < 25 && differences < 5; ++row) {
+    if (row == skip_row) continue;
     for (int column = 0; column < 80 && differences < 5; ++column) {
       const uint8_t glyph = end.cells[(row * 80 + column) * 2];
       const uint8_t attribute = end.cells[(row * 80 + column) * 2 + 1];
@@ -126,13 +130,13 @@ inline void expect_caller_screen_is(PtyChild& caller, const HeadlessEnd& end, in
       const bool same_glyph = got == want || (blank && (got == U' ' || got == 0xA0));
       std::string why;
       if (!same_glyph) why = "glyph U+" + std::to_string(got) + ", want U+" + std::to_string(want);
-      if (why.empty() && !blank) {
+      if (why.empty() && !blank && colours) {
         const int fg = static_cast<int>(terminal_colour(style, end.dac + attribute_to_dac[attribute & 15] * 3, false));
         const int got_fg = VTERM_COLOR_IS_INDEXED(&c.fg) ? c.fg.indexed.idx + (c.attrs.bold ? 8 : 0) : -1;
         const int want_fg = ansi_of_vga[fg & 7] + (fg >= 8 ? 8 : 0);
         if (got_fg != want_fg) why = "foreground " + std::to_string(got_fg) + ", want " + std::to_string(want_fg);
       }
-      if (why.empty() && glyph != 0xDB) {
+      if (why.empty() && glyph != 0xDB && colours) {
         const int bg = static_cast<int>(terminal_colour(style, end.dac + attribute_to_dac[(attribute >> 4) & 7] * 3, true));
         const int got_bg = VTERM_COLOR_IS_INDEXED(&c.bg) ? c.bg.indexed.idx : -1;
         if (got_bg != ansi_of_vga[bg & 7]) why = "background " + std::to_string(got_bg) + ", want " + std::to_string(ansi_of_vga[bg & 7]);

@@ -19,6 +19,7 @@
 
 #include "tests/door_board.h"
 #include "tests/door_caller.h"
+#include "reqform/reqform.h"
 #include "tests/door_raw_caller.h"
 
 namespace {
@@ -174,6 +175,31 @@ TEST_F(SocketDoor, TheIdleLimitEndsTheDoorAfterTheLastKey) {
   EXPECT_TRUE(caller.wait_exit(5000, &status));
   expect_left_usable(caller, "Connection closed by foreign host.", 23);
   std::printf("idle limit 3 s: the door ended %d ms after the last key\n", ms);
+}
+
+TEST(SocketDoorOnATallTerminal, ScrollsOfTheDisplayStayInsideItsRows) {
+  // reqform's boot text scrolls the display: on a caller's terminal of 30 rows a scroll sent
+  // as a line feed on row 25 would move nothing, and the form would be drawn over the text.
+  if (access(telnet_client, X_OK) != 0) GTEST_SKIP() << "Debian's telnet client is not installed (make installs it)";
+  std::filesystem::create_directories("out");
+  std::filesystem::create_directories("node1");
+  std::filesystem::create_directories("headless");
+  TestBoard board;
+  ASSERT_TRUE(board.listen_on_loopback());
+  PtyChild caller(30);
+  caller.set_cp437(true);
+  ASSERT_TRUE(caller.start(here(), std::string(telnet_client) + " 127.0.0.1 " + std::to_string(board.port), 80, 30));
+  ASSERT_TRUE(board.accept_and_start(KWZ_BINARY_DIR "/reqform", {"--output-dir", "out"}, "node1",
+                                     [](int s) { return door32_for(s, 42, door_alias, 30, 1, 1); }));
+  ASSERT_TRUE(caller.wait_for_text(".:mr.x", 30000)) << caller.screen_text();
+  std::this_thread::sleep_for(std::chrono::milliseconds(2000));  // the fade-in is over
+  static const Program reqform{"reqform", reqform_main, reqform_reset};
+  const HeadlessEnd end = run_like_the_door(reqform, "", "headless");
+  expect_caller_screen_is(caller, end, 0, 3, false);  // the handle's row has the spinner
+  for (int row = 25; row < 30; ++row) EXPECT_EQ(trimmed(caller.row_text(row)), "") << "row " << row + 1 << " was written";
+  kill(board.door_pid, SIGHUP);
+  int status = 0;
+  EXPECT_TRUE(board.wait_door(5000, &status));
 }
 
 // The same board with the test itself at the other end of the line.

@@ -27,7 +27,8 @@
 
 class PtyChild {
  public:
-  PtyChild() = default;
+  // rows: the height of the terminal the program is shown on.
+  explicit PtyChild(int rows = 25) : rows_(rows), vt_(rows, 80) {}
   PtyChild(const PtyChild&) = delete;
   PtyChild& operator=(const PtyChild&) = delete;
   ~PtyChild() {
@@ -190,7 +191,7 @@ class PtyChild {
  private:
   std::string screen_text_locked() const {
     std::string all;
-    for (int row = 0; row < 25; ++row) all += vt_.row_text(row) + "\n";
+    for (int row = 0; row < rows_; ++row) all += vt_.row_text(row) + "\n";
     return all;
   }
 
@@ -235,6 +236,7 @@ class PtyChild {
     if (reader_.joinable()) reader_.join();
   }
 
+  int rows_;
   int master_ = -1, slave_ = -1;
   pid_t pid_ = -1;
   bool cp437_ = false;

@@ -91,9 +91,7 @@ class DoorBackend : public Backend {
   void present() override {
     if (!dirty_) return;
     if (out_.pending() && !out_.flush()) return;  // the caller is slow: this frame is dropped
-    frame_.clear();
-    render_frame(screen_.get(), pc, run_record.screen_count, &frame_);
-    send(frame_);
+    draw_frame();
     dirty_ = false;
     bells_in_frame_ = 0;
     out_.flush();
@@ -112,8 +110,8 @@ class DoorBackend : public Backend {
       // The last screen, then the caller's terminal as a board expects it back: colours reset,
       // the cursor shown, on the line below the screen.
       out_.drain(end_drain_ms);
+      draw_frame();
       frame_.clear();
-      render_frame(screen_.get(), pc, run_record.screen_count, &frame_);
       render_leave(screen_.get(), pc, true, &frame_);
       send(frame_);
       out_.drain(end_drain_ms);
@@ -134,6 +132,17 @@ class DoorBackend : public Backend {
   }
 
  private:
+  // A frame as the cells that changed. The door sends no scroll and no line insert or delete:
+  // a caller's terminal may know none of them, or have more than 25 rows and scroll them all.
+  // Taken as seen, a scroll or a move of the display start goes out as the cells it changed.
+  void draw_frame() {
+    screen_->scrolls_seen = pc.scrolls;
+    screen_->start_seen = pc.crtc.latched_start;
+    frame_.clear();
+    render_frame(screen_.get(), pc, run_record.screen_count, &frame_);
+    send(frame_);
+  }
+
   void send(const std::string& bytes) {
     if (session_->line.telnet) telnet_send(bytes.data(), bytes.size(), &out_.buffer());
     else out_.buffer() += bytes;
