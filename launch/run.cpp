@@ -117,8 +117,9 @@ namespace {
 int run_door(const Program& program, const Options& options, RunResult* result_out) {
   DoorSession session;
   std::string why;
+  set_program_name(program.name);
   if (!door_session_open(options, program.name, &session, &why)) {
-    std::fprintf(stderr, "%s: %s\n", program.name, why.c_str());
+    print_message("%s", why.c_str());
     return 2;
   }
   if (!session.drop.ansi) {

@@ -234,6 +234,21 @@ TEST_F(RawSocketDoor, AResetEndsTheDoorWithinASecond) {
   expect_carrier_lost_end(board, gone, "reset");
 }
 
+TEST_F(RawSocketDoor, ABoardsLimitSignalEndsTheRunInOrderThenTheProcess) {
+  // A CPU limit (SIGXCPU) ends the session like any end, logged; the board then sees the
+  // signal as the door's end.
+  caller->start_reading();
+  ASSERT_TRUE(caller->wait_for_text(menu_text, 20000)) << caller->screen_text();
+  const auto sent = Clock::now();
+  kill(board.door_pid, SIGXCPU);
+  int status = 0;
+  ASSERT_TRUE(board.wait_door(5000, &status));
+  EXPECT_LT(ms_between(sent, board.ended_at()), 1000);
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGXCPU) << "status " << status;
+  EXPECT_TRUE(std::regex_match(log_of("out"), std::regex("\\S+ node 1 user-42 appform ended by signal 24\n")))
+      << log_of("out");
+}
+
 TEST_F(RawSocketDoor, ACallerWhoStopsReadingNeverHoldsTheProgramUp) {
   caller->start_reading();
   ASSERT_TRUE(caller->wait_for_text(menu_text, 20000)) << caller->screen_text();

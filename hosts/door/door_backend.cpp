@@ -13,11 +13,12 @@
 #include <csignal>
 #include <ctime>
 
-#include "hosts/door/door_keys.h"
+#include "hosts/bytes/line_keys.h"
 #include "hosts/door/telnet.h"
 #include "hosts/terminal/terminal_output.h"
 #include "hosts/terminal/terminal_render.h"
 #include "machine/audio.h"
+#include "machine/end_signal.h"
 #include "machine/pc.h"
 #include "machine/record.h"
 #include "machine/runtime_error.h"
@@ -52,7 +53,7 @@ class DoorBackend : public Backend {
  public:
   DoorBackend(DoorSession* session, const Options& options)
       : session_(session), style_(ansi_bbs_style()), screen_(new TerminalScreen),
-        idle_us_(options.idle_ms * 1000) {
+        keys_(true), idle_us_(options.idle_ms * 1000) {
     if (session->drop.seconds_left >= 0)
       time_up_us_ = std::max<int64_t>(0, session->drop.seconds_left * 1000000 - time_left_margin_us);
   }
@@ -66,7 +67,7 @@ class DoorBackend : public Backend {
     if (session_->line.telnet) telnet_begin(&telnet_, &out_.buffer());
     // No size report and no cursor report on a board: a clean screen of 80x25.
     send("\x1b[0m\x1b[2J\x1b[H" + terminal_modes_on(style_));
-    screen_begin(screen_.get(), style_, 80, 25, pc, run_record.screen_count);
+    screen_begin(screen_.get(), style_, 80, 25, pc, run_record.screen_count());
     out_.flush();
     dirty_ = true;
   }
@@ -79,14 +80,14 @@ class DoorBackend : public Backend {
       check_limits(real);
       const int64_t to = real < goal ? real : goal;
       if (to > pc.now_us) pc_advance_to(to);
-      keys_.feed_pc();
+      keys_.fill_keyboard();
       if (out_.pending() && out_.flush()) dirty_ = true;  // what was dropped is drawn next
       if (until_key ? pc.keyboard_count > 0 : pc.now_us >= t_us) return;
       sleep_until(wake_time(goal));
     }
   }
 
-  void key_poll() override { keys_.feed_pc(); }
+  void key_poll() override { keys_.fill_keyboard(); }
 
   void present() override {
     if (!dirty_) return;
@@ -127,8 +128,9 @@ class DoorBackend : public Backend {
     out_.set_fd(-1);
   }
 
-  void finish(const RunResult& result) override {
+  bool finish(const RunResult& result) override {
     door_session_log(*session_, door_outcome(end_, signal_, result, run_record.saved_file.c_str()));
+    return true;
   }
 
  private:
@@ -139,7 +141,7 @@ class DoorBackend : public Backend {
     screen_->scrolls_seen = pc.scrolls;
     screen_->start_seen = pc.crtc.latched_start;
     frame_.clear();
-    render_frame(screen_.get(), pc, run_record.screen_count, &frame_);
+    render_frame(screen_.get(), pc, run_record.screen_count(), &frame_);
     send(frame_);
   }
 
@@ -155,7 +157,7 @@ class DoorBackend : public Backend {
   }
 
   void check_limits(int64_t real) {
-    if (const int s = door_signal_noted(); s != 0) {
+    if (const int s = door_signal_noted() != 0 ? door_signal_noted() : static_cast<int>(end_signal_caught); s != 0) {
       signal_ = s;
       end_session(s == SIGHUP ? DoorEnd::carrier_lost : DoorEnd::signal);
     }
@@ -170,13 +172,15 @@ class DoorBackend : public Backend {
     int64_t wake = goal;
     if (dirty_) wake = std::min(wake, retrace_end_us(pc.frames));
     if (pc.timer_handler != nullptr && !audio_owns_ticks()) wake = std::min(wake, tick_us(pc.ticks_due));
-    wake = std::min({wake, keys_.esc_deadline(), time_up_us_, last_key_us_ + idle_us_});
+    wake = std::min({wake, keys_.deadline_us(), time_up_us_, last_key_us_ + idle_us_});
     return wake;
   }
 
   void sleep_until(int64_t wake_us) {
     pollfd fds[2];
-    fds[0] = {session_->line.in_fd, POLLIN, 0};
+    // A full queue of keys reads nothing more: the line's own flow control holds the rest. A
+    // hang-up is still seen.
+    fds[0] = {session_->line.in_fd, static_cast<short>((keys_.room() > 0 ? POLLIN : 0) | POLLRDHUP), 0};
     // Asked for nothing, the write side still reports a hang-up or an error.
     fds[1] = {out_.fd(), static_cast<short>(out_.pending() ? POLLOUT : 0), 0};
     timespec timeout{};
@@ -190,29 +194,36 @@ class DoorBackend : public Backend {
     }
     const int r = ppoll(fds, out_.fd() >= 0 ? 2 : 1, timeout_p, door_wait_mask());
     if (r < 0) return;  // a signal: noted, looked at on the next turn
-    if ((fds[0].revents & (POLLIN | POLLHUP | POLLERR)) != 0) read_input();
+    const short in = fds[0].revents;
+    if (keys_.room() == 0 && (in & (POLLRDHUP | POLLHUP | POLLERR)) != 0) end_session(DoorEnd::carrier_lost);
+    if ((in & (POLLIN | POLLRDHUP | POLLHUP | POLLERR)) != 0) read_input();
     if ((fds[1].revents & (POLLHUP | POLLERR)) != 0 && out_.fd() >= 0) end_session(DoorEnd::carrier_lost);
     const int64_t now = monotonic_us() - start_us_;
-    if (keys_.esc_deadline() != no_deadline && now >= keys_.esc_deadline() && keys_.take_waiting() > 0)
-      last_key_us_ = now;
+    const size_t waiting = keys_.waiting();
+    keys_.expire(now);  // an Esc that no sequence followed
+    if (keys_.waiting() > waiting) last_key_us_ = now;
   }
 
   void read_input() {
     char buffer[4096];
     size_t got = 0;
-    const LineRead r = line_read(&session_->line, buffer, sizeof buffer, &got);
+    // No more than the queue has room for: a byte ends at most one key, and telnet's commands
+    // only make the data shorter.
+    const size_t room = std::min(sizeof buffer, keys_.room());
+    if (room == 0) return;  // a read of nothing would look like the end of the line
+    const LineRead r = line_read(&session_->line, buffer, room, &got);
     if (r == LineRead::gone) end_session(DoorEnd::carrier_lost);
     if (r == LineRead::nothing) return;
     const int64_t now = monotonic_us() - start_us_;
-    int keys = 0;
+    const size_t waiting = keys_.waiting();
     if (session_->line.telnet) {
       data_.clear();
       telnet_receive(&telnet_, reinterpret_cast<const uint8_t*>(buffer), got, &data_, &out_.buffer());
-      keys = keys_.push(data_.data(), data_.size(), now);
+      keys_.take_bytes(data_.data(), data_.size(), now);
     } else {
-      keys = keys_.push(buffer, got, now);
+      keys_.take_bytes(buffer, got, now);
     }
-    if (keys > 0) last_key_us_ = now;
+    if (keys_.waiting() > waiting) last_key_us_ = now;
   }
 
   DoorSession* session_;
@@ -220,7 +231,7 @@ class DoorBackend : public Backend {
   std::unique_ptr<TerminalScreen> screen_;
   TerminalOutput out_;
   TelnetLine telnet_;
-  DoorKeys keys_;
+  LineKeys keys_;  // an ANSI-BBS caller types code page 437
   std::string frame_, data_;
   bool taken_ = false;
   bool dirty_ = true;

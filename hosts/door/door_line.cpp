@@ -12,6 +12,8 @@
 #include <csignal>
 #include <cstring>
 
+#include "machine/end_signal.h"
+
 namespace {
 
 volatile std::sig_atomic_t noted_signal = 0;
@@ -154,6 +156,7 @@ void line_give_back(DoorLine* line) {
   line->write_fd = -1;
   line->taken = false;
   crash_line = nullptr;
+  release_end_signals();
 }
 
 LineRead line_read(DoorLine* line, char* buffer, size_t size, size_t* got) {
@@ -182,6 +185,9 @@ void door_signals_take(DoorLine* line) {
   struct sigaction ignore{};
   ignore.sa_handler = SIG_IGN;
   sigaction(SIGPIPE, &ignore, nullptr);
+  // Every other signal that would end the process (a board's CPU or file size limit, say) ends
+  // the run in order too, and the process by that signal once the line is given back.
+  catch_end_signals(nullptr);
   act.sa_handler = door_crash;
   act.sa_flags = SA_NODEFER | SA_RESETHAND;
   for (size_t i = 0; i < sizeof crash_signals / sizeof crash_signals[0]; ++i)

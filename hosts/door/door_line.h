@@ -45,8 +45,9 @@ LineRead line_read(DoorLine* line, char* buffer, size_t size, size_t* got);
 
 // The signals that end a session: SIGHUP (the carrier), SIGTERM, SIGINT, SIGQUIT. They are held
 // blocked and noted by a handler only while a wait's ppoll lets them in, so a wait never misses
-// one; SIGPIPE is ignored (a closed line shows as a write error). A crash puts the terminal's
-// modes back before the signal goes on.
+// one; every other ending signal is caught as machine/end_signal.h does; SIGPIPE is ignored (a
+// closed line shows as a write error). A crash puts the terminal's modes back before the
+// signal goes on.
 void door_signals_take(DoorLine* line);
 // The signal noted, 0 when none.
 int door_signal_noted();

@@ -11,6 +11,7 @@
 
 #include "hosts/session/caller_folder.h"
 #include "hosts/session/session_log.h"
+#include "machine/messages.h"
 
 bool door_session_open(const Options& options, const char* program, DoorSession* session,
                        std::string* why) {
@@ -66,5 +67,5 @@ void door_session_log(const DoorSession& session, const std::string& outcome) {
   std::string error;
   if (!append_session_log(session.output_fd,
                           session_log_line(session.drop.node, session.folder, session.program, outcome), &error))
-    std::fprintf(stderr, "%s: %s\n", session.program, error.c_str());
+    print_message("%s", error.c_str());
 }
