@@ -24,6 +24,9 @@ class Backend {
   // The program found the keyboard buffer empty: a key script's due time depends on when it
   // looks, and a host that keeps keys of its own (a line's paste) moves them in here.
   virtual void key_poll() {}
+  // The keyboard was flushed: keys a host keeps for the PC's buffer were typed before the
+  // flush too, and go with it.
+  virtual void keys_flushed() {}
   // A frame has been taken from the emulated PC at the end of its retrace.
   virtual void present() {}
   virtual void bell() {}

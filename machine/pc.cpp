@@ -92,6 +92,7 @@ bool keyboard_pop(Keystroke* k) {
 void keyboard_flush() {
   pc.keyboard_head = 0;
   pc.keyboard_count = 0;
+  if (current_backend() != nullptr) current_backend()->keys_flushed();
 }
 
 void deliver_key(Keystroke k, bool is_break) {

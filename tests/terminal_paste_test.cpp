@@ -132,4 +132,23 @@ TEST(TerminalPaste, APasteOfSomeKilobytesArrivesWholeAndInOrder) {
   EXPECT_EQ(saved, expected);
 }
 
+// A paste during reqform's boot text: the program flushes the keyboard before its form, and
+// the keys the terminal keeps for the PC's buffer were typed before that flush too. Only the
+// handle typed once the form is up names the request file.
+TEST(TerminalPaste, KeysTypedBeforeAFlushGoWithIt) {
+  const std::string folder = fresh_folder("boot");
+  PtyChild child;
+  ASSERT_TRUE(child.start(folder, "'" + std::string(KWZ_BINARY_DIR) + "/reqform' --mute")) << "no pty";
+  ASSERT_TRUE(child.wait_for_text("Tessellate", 15000)) << "no boot text:\n" << child.screen_text();
+  child.type(std::string(60, 'q'));
+  std::vector<std::string> spinning;
+  for (const char* turn : {"|", "/", "-", "\\"}) spinning.push_back(std::string(".:") + turn);
+  ASSERT_TRUE(child.wait_for_text("requestform", 30000)) << "no form:\n" << child.screen_text();
+  ASSERT_TRUE(child.wait_for_any_text(spinning, 15000)) << "no field:\n" << child.screen_text();
+  child.type("Mr X" + f10);
+  EXPECT_TRUE(child.wait_until([&] { return !file_bytes(folder + "/mrx.req").empty(); }, 30000))
+      << "no mrx.req:\n"
+      << child.screen_text();
+}
+
 }  // namespace

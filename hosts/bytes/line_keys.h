@@ -25,6 +25,12 @@ class LineKeys {
   void expire(int64_t now_us);
   // Moves waiting keys into the PC's keyboard buffer while it has room.
   void fill_keyboard();
+  // Forgets the keys waiting here (the PC's buffer was flushed); a sequence the decoder is in
+  // the middle of goes on.
+  void clear() {
+    head_ = 0;
+    count_ = 0;
+  }
   size_t waiting() const { return count_; }
   size_t room() const { return capacity - count_; }
   KeyDecoder& decoder() { return decoder_; }

@@ -88,6 +88,7 @@ class DoorBackend : public Backend {
   }
 
   void key_poll() override { keys_.fill_keyboard(); }
+  void keys_flushed() override { keys_.clear(); }
 
   void present() override {
     if (!dirty_) return;

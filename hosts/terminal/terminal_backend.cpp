@@ -132,6 +132,7 @@ class TerminalBackend : public Backend {
 
   // The program looks for a key: the line's keys that have waited go into the PC's buffer now.
   void key_poll() override { keys_.fill_keyboard(); }
+  void keys_flushed() override { keys_.clear(); }
 
   void present() override {
     if (!dirty_ || too_small_) return;
