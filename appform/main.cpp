@@ -1,7 +1,26 @@
-// appform: picks the back end and runs the program.
+// appform: picks the back end and runs the program; its own lines of --help.
 #include "appform/appform.h"
 #include "launch/run.h"
 
+namespace {
+
+const char* const appform_help =
+    "The membership application generator of the ANSI-art group kwz.\n"
+    "\n"
+    "Keys:\n"
+    "  menu               Up and Down move the highlight, Enter runs the item\n"
+    "  form               Enter, Tab or Down: next field; Up or Shift+Tab: previous field\n"
+    "                     F10 saves the application, Esc abandons it\n"
+    "  info page, prompt  any key goes back to the menu\n"
+    "  leaving            the menu's last item (.exit.) ends appform\n"
+    "Some desktop terminals take F10 for their menu: turn that off in their preferences.\n"
+    "\n"
+    "Files: the application is saved as XX-apply.kwz in the current directory, XX being\n"
+    "the abbreviation typed (xx-apply.kwz when that name cannot be used); an existing file\n"
+    "of that name is replaced. To read it: iconv -f CP437 -t UTF-8 XX-apply.kwz\n";
+
+}  // namespace
+
 int main(int argc, char** argv) {
-  return program_main(argc, argv, Program{"appform", appform_main, appform_reset});
+  return program_main(argc, argv, Program{"appform", appform_main, appform_reset, appform_help});
 }

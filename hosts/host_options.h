@@ -35,4 +35,5 @@ struct Options {
   std::string caller_alias;
   bool help = false;
   bool version = false;
+  bool operator==(const Options&) const = default;
 };

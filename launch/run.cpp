@@ -155,7 +155,7 @@ int program_main(int argc, char** argv, const Program& program) {
     return 2;
   }
   if (options.help) {
-    std::fputs(usage_text(program.name).c_str(), stdout);
+    std::fputs(usage_text(program.name, program.help).c_str(), stdout);
     return 0;
   }
   if (options.version) {

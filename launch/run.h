@@ -10,6 +10,7 @@ struct Program {
   const char* name;      // "appform"
   void (*entry)();       // the program's main routine
   void (*reset)();       // puts the program's global records back to their start values
+  const char* help = nullptr;  // its own lines of --help: what it does, its keys, its files
 };
 
 // The host the options ask for, or the one the rule picks (a terminal when standard input and

@@ -8,6 +8,7 @@
 struct DateTime {
   int year, month, day, day_of_week;  // day_of_week 0 = Sunday
   int hour, minute, second, hundredths;
+  bool operator==(const DateTime&) const = default;
 };
 
 // Parses YYYY-MM-DDTHH:MM:SS.hh (a real calendar date, year 1980..2099 as DOS keeps it).

@@ -1,7 +1,27 @@
-// reqform: picks the back end and runs the program.
+// reqform: picks the back end and runs the program; its own lines of --help.
 #include "launch/run.h"
 #include "reqform/reqform.h"
 
+namespace {
+
+const char* const reqform_help =
+    "The request generator of the ANSI-art group kwz: order a piece of art.\n"
+    "\n"
+    "Keys:\n"
+    "  form               Enter, Tab or Down: next field; Up or Shift+Tab: previous field\n"
+    "  type list, boxes   Up and Down move the mark, Space ticks a box\n"
+    "                     F10 saves the request, Esc abandons it\n"
+    "  leaving            reqform ends after the request is saved (a key ends the closing\n"
+    "                     text) or abandoned\n"
+    "Some desktop terminals take F10 for their menu: turn that off in their preferences.\n"
+    "\n"
+    "Files: the request is saved as HANDLE.req in the current directory, named after the\n"
+    "handle typed (nobody.req for none, canttype.req when the name cannot be used); an\n"
+    "existing file of that name is replaced. kwz2.wad, a junk file, is made at every start.\n"
+    "To read the request: iconv -f CP437 -t UTF-8 HANDLE.req\n";
+
+}  // namespace
+
 int main(int argc, char** argv) {
-  return program_main(argc, argv, Program{"reqform", reqform_main, reqform_reset});
+  return program_main(argc, argv, Program{"reqform", reqform_main, reqform_reset, reqform_help});
 }

@@ -1,0 +1,256 @@
+// The options of both programs: a take function each, then the table. To add an option, write
+// its take function beside the others (refuse_value for a bad value, naming it) and add its
+// row where --help should list it; the manual pages then need its item (the test says so).
+#include "launch/option_table.h"
+
+#include <vector>
+
+#include "hosts/session/caller_folder.h"
+#include "launch/keys_file.h"
+#include "machine/key_script.h"
+
+bool refuse_value(const OptionRow& row, const std::string& value, const char* reason, std::string* why) {
+  *why = std::string(row.name) + ": '" + value + "' " + reason;
+  return false;
+}
+
+namespace {
+
+// "choose one of --terminal, --window and --headless"
+std::string host_choices() {
+  std::vector<const char*> names;
+  for (int i = 0; i < option_row_count; ++i)
+    if (option_rows[i].chooses != BackendKind::automatic) names.push_back(option_rows[i].name);
+  std::string text = "choose one of ";
+  for (size_t i = 0; i < names.size(); ++i)
+    text += std::string(i == 0 ? "" : i + 1 == names.size() ? " and " : ", ") + names[i];
+  return text;
+}
+
+bool take_host(const OptionRow& row, const std::string& /*value*/, Options* out, std::string* why) {
+  if (out->backend != BackendKind::automatic) {
+    *why = host_choices();
+    return false;
+  }
+  out->backend = row.chooses;
+  return true;
+}
+
+bool keys_given(const Options& options) { return !options.keys.empty() || options.keys_from_file; }
+
+bool take_keys(const OptionRow& /*row*/, const std::string& value, Options* out, std::string* why) {
+  if (keys_given(*out)) {
+    *why = "--keys and --keys-file are given once, and not together";
+    return false;
+  }
+  out->keys = value;
+  return true;
+}
+
+bool take_keys_file(const OptionRow& row, const std::string& value, Options* out, std::string* why) {
+  if (keys_given(*out)) return take_keys(row, value, out, why);
+  std::string reason;
+  if (!read_keys_file(value, &out->keys, &reason)) return refuse_value(row, value, reason.c_str(), why);
+  out->keys_from_file = true;
+  return true;
+}
+
+bool take_clock(const OptionRow& row, const std::string& value, Options* out, std::string* why) {
+  if (!parse_clock(value, &out->clock))
+    return refuse_value(row, value, "is not a time of the form YYYY-MM-DDTHH:MM:SS.hh", why);
+  out->clock_given = true;
+  return true;
+}
+
+bool take_file_name(const OptionRow& row, const std::string& value, std::string* name, std::string* why) {
+  if (value.empty()) return refuse_value(row, value, "is not a file name", why);
+  *name = value;
+  return true;
+}
+
+bool take_screen_out(const OptionRow& row, const std::string& value, Options* out, std::string* why) {
+  const size_t dot = value.find_last_of('.');
+  const std::string ext = dot == std::string::npos ? "" : value.substr(dot);
+  if (!value.empty() && ext != ".bin" && ext != ".txt" && ext != ".ans" && ext != ".png")
+    return refuse_value(row, value, "must end in .bin, .txt, .ans or .png", why);
+  return take_file_name(row, value, &out->screen_out, why);
+}
+
+bool take_state_out(const OptionRow& row, const std::string& value, Options* out, std::string* why) {
+  return take_file_name(row, value, &out->state_out, why);
+}
+
+bool take_wav(const OptionRow& row, const std::string& value, Options* out, std::string* why) {
+  return take_file_name(row, value, &out->wav, why);
+}
+
+bool take_idle_limit(const OptionRow& row, const std::string& value, Options* out, std::string* why) {
+  if (!parse_milliseconds(value, &out->idle_limit_ms))
+    return refuse_value(row, value, "is not a number of milliseconds", why);
+  return true;
+}
+
+bool take_mute(const OptionRow& /*row*/, const std::string& /*value*/, Options* out, std::string* /*why*/) {
+  out->mute = true;
+  return true;
+}
+
+bool take_aspect(const OptionRow& /*row*/, const std::string& /*value*/, Options* out, std::string* /*why*/) {
+  out->aspect = true;
+  return true;
+}
+
+bool take_scale(const OptionRow& row, const std::string& value, Options* out, std::string* why) {
+  if (value.size() != 1 || value[0] < '1' || value[0] > '8')
+    return refuse_value(row, value, "is not a whole factor from 1 to 8", why);
+  out->scale = value[0] - '0';
+  return true;
+}
+
+bool take_charset(const OptionRow& row, const std::string& value, Options* out, std::string* why) {
+  if (value != "cp437" && value != "utf-8" && value != "utf8")
+    return refuse_value(row, value, "is not cp437 or utf-8", why);
+  out->cp437_charset = value == "cp437";
+  return true;
+}
+
+bool take_colors(const OptionRow& row, const std::string& value, Options* out, std::string* why) {
+  if (value == "16") out->colors = 16;
+  else if (value == "256") out->colors = 256;
+  else if (value == "24bit" || value == "truecolor") out->colors = 24;
+  else return refuse_value(row, value, "is not 16, 256 or 24bit", why);
+  return true;
+}
+
+bool take_door(const OptionRow& row, const std::string& value, Options* out, std::string* why) {
+  if (row.argument != nullptr && value.empty()) {
+    *why = std::string(row.name) + " needs a drop file";
+    return false;
+  }
+  if (!take_host(row, value, out, why)) return false;
+  out->drop_file = value;
+  return true;
+}
+
+bool take_output_dir(const OptionRow& row, const std::string& value, Options* out, std::string* why) {
+  if (value.empty()) {
+    *why = std::string(row.name) + " needs a folder";
+    return false;
+  }
+  out->output_dir = value;
+  return true;
+}
+
+bool take_caller(const OptionRow& row, const std::string& value, Options* out, std::string* why) {
+  if (!caller_name_allowed(value))
+    return refuse_value(row, value, "is not 1 to 64 letters, digits, '-', '_' or '.' (not first)", why);
+  out->caller = value;
+  return true;
+}
+
+// Minutes as a whole or decimal number ("10", "0.05"), more than 0 and at most a week, in ms.
+bool parse_minutes(const std::string& text, int64_t* ms) {
+  int64_t whole = 0, fraction = 0, scale = 1;
+  size_t i = 0;
+  for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
+    whole = whole * 10 + (text[i] - '0');
+    if (whole > 10080) return false;
+  }
+  const bool digits_before = i > 0;
+  if (i < text.size() && text[i] == '.') {
+    for (++i; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
+      if (scale == 1000000) return false;
+      fraction = fraction * 10 + (text[i] - '0');
+      scale *= 10;
+    }
+  }
+  if (i != text.size() || (!digits_before && scale == 1)) return false;
+  const int64_t value = whole * 60000 + (fraction * 60000 + scale / 2) / scale;
+  if (value <= 0 || value > int64_t{10080} * 60000) return false;
+  *ms = value;
+  return true;
+}
+
+bool take_idle_minutes(const OptionRow& row, const std::string& value, Options* out, std::string* why) {
+  if (!parse_minutes(value, &out->idle_ms)) return refuse_value(row, value, "is not a number of minutes above 0", why);
+  return true;
+}
+
+bool take_help(const OptionRow& /*row*/, const std::string& /*value*/, Options* out, std::string* /*why*/) {
+  out->help = true;
+  return true;
+}
+
+bool take_version(const OptionRow& /*row*/, const std::string& /*value*/, Options* out, std::string* /*why*/) {
+  out->version = true;
+  return true;
+}
+
+constexpr BackendKind none = BackendKind::automatic;
+constexpr unsigned for_terminal_and_window = for_terminal | for_window;
+
+}  // namespace
+
+// name, alias, argument, default, help, hosts, needs the host chosen, chooses, take
+const OptionRow option_rows[] = {
+    {"--terminal", nullptr, nullptr, nullptr, "draw in this terminal (80x25 or larger)", for_terminal, false,
+     BackendKind::terminal, take_host},
+    {"--window", nullptr, nullptr, nullptr, "draw in a window with the VGA's font", for_window, false,
+     BackendKind::window, take_host},
+    {"--headless", nullptr, nullptr, nullptr, "no screen: a virtual clock and a key script", for_headless, false,
+     BackendKind::headless, take_host},
+
+    {"--mute", nullptr, nullptr, nullptr, "no sound", for_terminal_and_window, false, none, take_mute},
+    {"--charset", nullptr, "cp437|utf-8", "utf-8", "code page 437 bytes for terminals of the board world, or UTF-8",
+     for_terminal, false, none, take_charset},
+    {"--colors", nullptr, "16|256|24bit", nullptr, "force a colour mode instead of asking the terminal",
+     for_terminal, false, none, take_colors},
+    {"--aspect", nullptr, nullptr, nullptr, "stretch the window to 4:3 as a monitor shows it", for_window, false,
+     none, take_aspect},
+    {"--scale", nullptr, "N", nullptr,
+     "open the window at N times the picture (1-8; else the largest that fits); Alt+Enter: full screen",
+     for_window, false, none, take_scale},
+
+    {"--keys", nullptr, "SCRIPT", nullptr, "keys to type, e.g. '<Down><Down><Enter>'", for_headless, true, none,
+     take_keys},
+    {"--keys-file", nullptr, "FILE", nullptr, "the same from a file (line ends ignored)",
+     for_headless, true, none, take_keys_file},
+    {"--clock", nullptr, "YYYY-MM-DDTHH:MM:SS.hh", "now", "start time of the virtual clock", for_headless, true,
+     none, take_clock},
+    {"--screen-out", nullptr, "FILE", nullptr, "screen at the end: .bin, .txt, .ans or .png", for_headless, true,
+     none, take_screen_out},
+    {"--state-out", nullptr, "FILE", nullptr, "state at the end as JSON", for_headless, true, none, take_state_out},
+    {"--wav", nullptr, "FILE", nullptr, "the run's sound as a WAV file", for_headless, true, none, take_wav},
+    {"--idle-limit", nullptr, "MS", "60000", "stop (status 124) MS ms after the script's last key", for_headless,
+     true, none, take_idle_limit},
+
+    {"--door", nullptr, "DROPFILE", nullptr,
+     "a board's door: the caller a DOOR32.SYS or DOOR.SYS drop file names, on standard I/O or the socket "
+     "it names (ANSI-BBS: code page 437, 16 colours, 80x25, no sound)",
+     for_door, false, BackendKind::door, take_door},
+    {"--door-stdio", nullptr, nullptr, nullptr, "a door with the caller on standard I/O and no drop file (sshd, telnetd)",
+     for_door, false, BackendKind::door, take_door},
+
+    {"--output-dir", nullptr, "DIR", ".", "where the callers' folders and door.log are", for_door, true, none,
+     take_output_dir},
+    {"--caller", nullptr, "NAME", nullptr, "the caller's folder where no drop file names one", for_door, true, none,
+     take_caller},
+    {"--idle-minutes", nullptr, "N", "10", "end after N minutes without a key", for_door, true, none,
+     take_idle_minutes},
+
+    {"--help", "-h", nullptr, nullptr, "this text", for_no_host, false, none, take_help},
+    {"--version", nullptr, nullptr, nullptr, "the version", for_no_host, false, none, take_version},
+};
+const int option_row_count = static_cast<int>(sizeof option_rows / sizeof option_rows[0]);
+
+const OptionRow* find_option(const std::string& name) {
+  for (const OptionRow& row : option_rows)
+    if (name == row.name || (row.alias != nullptr && name == row.alias)) return &row;
+  return nullptr;
+}
+
+const OptionRow* option_choosing(BackendKind kind) {
+  for (const OptionRow& row : option_rows)
+    if (kind != BackendKind::automatic && row.chooses == kind) return &row;
+  return nullptr;
+}
