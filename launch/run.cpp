@@ -3,8 +3,6 @@
 // sound device, so a headless run or a muted terminal never maps SDL.
 #include "launch/run.h"
 
-#include <unistd.h>
-
 #include <cstdio>
 #include <string>
 
@@ -53,17 +51,27 @@ std::unique_ptr<Backend> refused(const Program& program, const std::string& why,
   return nullptr;
 }
 
+// What to do when no terminal will serve, after what is missing.
+const char* const terminal_advice =
+    ": use a terminal of at least 80×25 that can position the cursor, or --headless";
+
+// The terminal host, its sound device asked for only when the terminal can serve.
+std::unique_ptr<Backend> make_terminal(const Options& options, std::string* why) {
+  if (!terminal_can_serve(options, why)) return nullptr;
+  return make_terminal_backend(options, terminal_sound(options), why);
+}
+
 }  // namespace
 
 std::unique_ptr<Backend> make_host(const Program& program, const Options& options, int* status) {
-  std::string why;
+  std::string why, window_why;
   std::unique_ptr<Backend> host;
   bool no_display = true;
   switch (options.backend) {
     case BackendKind::headless: return make_headless_backend(options);
     case BackendKind::terminal:
-      host = make_terminal_backend(options, terminal_sound(options), &why);
-      if (!host) return refused(program, why.empty() ? "needs a terminal (or --headless)" : why, status);
+      host = make_terminal(options, &why);
+      if (!host) return refused(program, why + terminal_advice, status);
       return host;
     case BackendKind::window:
       host = make_window(options, &why, &no_display);
@@ -72,11 +80,11 @@ std::unique_ptr<Backend> make_host(const Program& program, const Options& option
     case BackendKind::door:
       return refused(program, "a door's host is made by run_door", status);
     case BackendKind::automatic:
-      if (isatty(STDIN_FILENO) && isatty(STDOUT_FILENO))
-        host = make_terminal_backend(options, terminal_sound(options), &why);
-      if (!host) host = make_window(options, &why, &no_display);
-      // With a display but no window (the module missing, say), the reason is the news.
-      if (!host) return refused(program, no_display ? "needs a terminal (or --headless)" : why, status);
+      host = make_terminal(options, &why);
+      if (!host) host = make_window(options, &window_why, &no_display);
+      // With a display but no window (the module missing, say), the window's reason is the news.
+      if (!host && !no_display) return refused(program, window_why, status);
+      if (!host) return refused(program, why + ", and there is " + window_why + terminal_advice, status);
       return host;
   }
   return refused(program, "no such host", status);

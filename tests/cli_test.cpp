@@ -1,7 +1,9 @@
 // The command line as a user meets it: refusals with exit status 2 and a message that names
-// the bad argument, --help and --version, and the headless dumps of a whole run.
+// the bad argument (keys files that are not a regular file or too large among them), --help
+// and --version, and the headless dumps of a whole run.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -12,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "launch/option_table.h"
 #include "launch/options.h"
 
 namespace {
@@ -21,9 +24,10 @@ struct Outcome {
   std::string output;  // standard output and standard error together
 };
 
-Outcome run(const std::string& args) {
-  const std::string command = "env -u DISPLAY -u WAYLAND_DISPLAY " KWZ_BINARY_DIR "/appform " +
-                              args + " </dev/null 2>&1";
+// A run bounded in time, so that a program that waits for ever fails instead of hanging.
+Outcome run(const std::string& args, const char* program = "appform") {
+  const std::string command = "env -u DISPLAY -u WAYLAND_DISPLAY timeout -s KILL 60 " KWZ_BINARY_DIR "/" +
+                              std::string(program) + " " + args + " </dev/null 2>&1";
   FILE* pipe = popen(command.c_str(), "r");
   std::string output;
   char buf[4096];
@@ -41,24 +45,46 @@ std::string slurp(const char* path) {
 }
 
 TEST(CommandLine, RefusalsNameWhatIsWrong) {
+  // Keys files of every kind that is refused: a directory, a device without end, a FIFO that
+  // nobody writes to (an open that waited would hang), a file larger than the limit.
+  ASSERT_EQ(mkdir("folder", 0755), 0);
+  ASSERT_EQ(mkfifo("fifo", 0644), 0);
+  std::ofstream("big.keys").close();
+  ASSERT_EQ(truncate("big.keys", 5 * 1024 * 1024), 0);
   struct Case {
     const char* args;
     const char* message_part;
   } cases[] = {
       {"--headless --keys '<Bogus>'", "<Bogus> at position 1"},
-      {"--headless --terminal", "choose one of"},
+      {"--headless --terminal", "choose one of --terminal, --window and --headless"},
+      {"--window --window", "choose one of"},
       {"--keys x", "--keys needs --headless"},
-      {"--headless --clock 1996-02-30T10:00:00.00", "--clock"},
-      {"--headless --screen-out a.gif", ".bin, .txt, .ans or .png"},
-      {"--headless --idle-limit soon", "--idle-limit"},
+      {"--wav x.wav --terminal", "--wav needs --headless"},
+      {"--headless --clock 1996-02-30T10:00:00.00", "--clock: '1996-02-30T10:00:00.00' is not a time"},
+      {"--headless --screen-out a.gif", "--screen-out: 'a.gif' must end in .bin, .txt, .ans or .png"},
+      {"--headless --state-out=", "--state-out: '' is not a file name"},
+      {"--headless --idle-limit soon", "--idle-limit: 'soon' is not a number of milliseconds"},
+      {"--colors 8", "--colors: '8' is not 16, 256 or 24bit"},
+      {"--charset latin1", "--charset: 'latin1' is not cp437 or utf-8"},
       {"--window --scale 9", "--scale: '9' is not a whole factor from 1 to 8"},
       {"--window --scale 0", "--scale: '0'"},
+      {"--mute=yes", "option --mute takes no value"},
+      {"--headless --keys", "option --keys needs a value"},
       {"--frobnicate", "unknown argument '--frobnicate'"},
-      {"", "needs a terminal (or --headless)"},
+      {"--headless --keys x --keys-file big.keys", "--keys and --keys-file are given once"},
+      {"--headless --keys-file folder", "--keys-file: 'folder' is a directory"},
+      {"--headless --keys-file /dev/zero", "--keys-file: '/dev/zero' is not a regular file"},
+      {"--headless --keys-file fifo", "--keys-file: 'fifo' is not a regular file"},
+      {"--headless --keys-file big.keys", "--keys-file: 'big.keys' is larger than 4 MiB"},
+      {"--headless --keys-file none.keys", "--keys-file: 'none.keys' cannot be read: No such file"},
+      {"", "standard input and output are not a terminal, and there is no display for a window"},
+      {"--terminal", "standard input and output are not a terminal: use a terminal of at least 80×25 that "
+                     "can position the cursor, or --headless"},
   };
   for (const Case& c : cases) {
     const Outcome o = run(c.args);
     EXPECT_EQ(o.status, 2) << c.args;
+    EXPECT_EQ(o.output.rfind("appform: ", 0), 0u) << c.args << ": " << o.output;
     EXPECT_NE(o.output.find(c.message_part), std::string::npos) << c.args << ": " << o.output;
   }
 }
@@ -78,13 +104,40 @@ TEST(CommandLine, ScaleTakesAWholeFactor) {
   }
 }
 
+TEST(CommandLine, KeysFileLineEndsAreIgnored) {
+  std::ofstream("exit.keys") << "<Down>\r\n<Down>\n<Enter>\n";
+  const Outcome o = run("--headless --keys-file exit.keys --state-out end.json");
+  EXPECT_EQ(o.status, 0) << o.output;
+  std::ifstream in("end.json");
+  std::stringstream state;
+  state << in.rdbuf();
+  EXPECT_NE(state.str().find("\"end\": \"exit\""), std::string::npos) << state.str();
+}
+
+// --help: every option of the table, the keys of each program, how to leave it, where its
+// files go, F10 in desktop terminals and the manual page.
 TEST(CommandLine, HelpAndVersion) {
-  const Outcome help = run("--help");
-  EXPECT_EQ(help.status, 0);
-  EXPECT_NE(help.output.find("--headless"), std::string::npos);
-  const Outcome version = run("--version");
-  EXPECT_EQ(version.status, 0);
-  EXPECT_NE(version.output.find("appform 1.2"), std::string::npos);
+  const struct {
+    const char* program;
+    std::vector<const char*> parts;
+  } cases[] = {
+      {"appform", {"F10 saves the application", "Esc abandons it", "Up or Shift+Tab", "(.exit.) ends appform",
+                   "XX-apply.kwz in the current directory", "take F10 for their menu", "man appform"}},
+      {"reqform", {"F10 saves the request", "Esc abandons it", "Space ticks a box", "reqform ends after",
+                   "HANDLE.req in the current directory", "kwz2.wad", "take F10 for their menu", "man reqform"}},
+  };
+  for (const auto& c : cases) {
+    const Outcome help = run("--help", c.program);
+    EXPECT_EQ(help.status, 0);
+    EXPECT_EQ(help.output.rfind(std::string("Usage: ") + c.program + " [--terminal | --window | --headless]", 0), 0u)
+        << help.output;
+    for (const char* part : c.parts) EXPECT_NE(help.output.find(part), std::string::npos) << c.program << ": " << part;
+    for (int i = 0; i < option_row_count; ++i)
+      EXPECT_NE(help.output.find(std::string("  ") + option_rows[i].name), std::string::npos) << option_rows[i].name;
+    const Outcome version = run("--version", c.program);
+    EXPECT_EQ(version.status, 0);
+    EXPECT_EQ(version.output, std::string(c.program) + " 1.2 (kwz-forms)\n");
+  }
 }
 
 TEST(CommandLine, HeadlessRunWritesItsDumps) {

@@ -1,8 +1,10 @@
 // Both programs as built, under the conditions a host can throw at them: every signal that
 // ends a process by default at random moments of a run in a terminal (seeded, so a failure
 // can be run again) and in a headless run, a terminal smaller than 80x25 and one resized in
-// the middle of a run, no sound device, and neither a terminal nor a display. The program
-// keeps running or ends cleanly, and the terminal is as usable afterwards as it was before.
+// the middle of a run, no sound device, neither a terminal nor a display, a terminal that
+// cannot position the cursor (TERM unset or dumb) and standard input or output that is not the
+// terminal. The program keeps running or ends cleanly, says what is missing when it cannot
+// run, and the terminal is as usable afterwards as it was before.
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <signal.h>
@@ -277,7 +279,9 @@ TEST(NoTerminalNoDisplay, RefusedWithStatusTwo) {
   const struct {
     const char* args;
     const char* message;
-  } cases[] = {{"", "needs a terminal (or --headless)"}, {"--window", ": "}};
+  } cases[] = {{"", "standard input and output are not a terminal, and there is no display for a window (DISPLAY is not set): "
+                     "use a terminal of at least 80×25 that can position the cursor, or --headless"},
+               {"--window", "no display for a window"}};
   for (const char* program : {"appform", "reqform"})
     for (const auto& c : cases) {
       const std::string what = std::string(program) + " " + c.args;
@@ -293,6 +297,43 @@ TEST(NoTerminalNoDisplay, RefusedWithStatusTwo) {
       EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 2) << what << ": " << out;
       EXPECT_EQ(out.rfind(std::string(program) + ": ", 0), 0u) << what << ": " << out;
       EXPECT_NE(out.find(c.message), std::string::npos) << what << ": " << out;
+    }
+}
+
+// In a terminal that cannot show the program, or with standard input or output elsewhere, and
+// no display: refused with status 2 before anything is sent to the terminal, the message saying
+// what is missing and what to do.
+TEST(TerminalThatCannot, RefusedSayingWhatIsMissingAndWhatToDo) {
+  const char* const advice = ": use a terminal of at least 80×25 that can position the cursor, or --headless";
+  const struct {
+    const char* environment;  // for env, after DISPLAY and WAYLAND_DISPLAY are taken away
+    const char* args;         // and redirections
+    const char* missing;
+  } cases[] = {
+      {"TERM=dumb", "", "this terminal (TERM=dumb) cannot position the cursor, and there is no display"},
+      {"TERM=dumb", "--terminal", "this terminal (TERM=dumb) cannot position the cursor"},
+      {"-u TERM", "", "TERM is not set, so the terminal cannot be told to position the cursor, and there is no display"},
+      {"-u TERM", "--terminal", "TERM is not set, so the terminal cannot be told to position the cursor"},
+      {"TERM=", "--terminal", "TERM is not set"},
+      {"", "--terminal </dev/null", "standard input is not a terminal"},
+      {"", "--terminal >/dev/null", "standard output is not a terminal"},
+  };
+  for (const char* program : {"appform", "reqform"})
+    for (const auto& c : cases) {
+      const std::string what = std::string(program) + " " + c.environment + " " + c.args;
+      SCOPED_TRACE(what);
+      PtyChild child;
+      ASSERT_TRUE(child.start(fresh_folder("cannot"), "env -u DISPLAY -u WAYLAND_DISPLAY " + std::string(c.environment) +
+                                                          " " + binary(program) + " " + c.args))
+          << "no pty";
+      int status = 0;
+      ASSERT_TRUE(child.wait_exit(10000, &status)) << "still running:\n" << child.screen_text();
+      EXPECT_EQ(shell_status(status), 2);
+      const std::string out = child.output();
+      EXPECT_NE(out.find(std::string(program) + ": " + c.missing), std::string::npos) << out;
+      EXPECT_NE(out.find(advice), std::string::npos) << out;
+      EXPECT_EQ(out.find("\x1b"), std::string::npos) << "something was sent to the terminal: " << out;
+      child.expect_terminal_given_back(what);
     }
 }
 

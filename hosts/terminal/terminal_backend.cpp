@@ -318,13 +318,35 @@ class TerminalBackend : public Backend {
 
 }  // namespace
 
+bool terminal_can_serve(const Options& options, std::string* why) {
+  // Keys come from standard input and the picture goes to standard output: both must be the
+  // terminal (a file or /dev/null there would end the run at its first read, as a hang-up).
+  const bool in_tty = isatty(STDIN_FILENO) != 0, out_tty = isatty(STDOUT_FILENO) != 0;
+  if (!in_tty) {
+    *why = out_tty ? "standard input is not a terminal" : "standard input and output are not a terminal";
+    return false;
+  }
+  if (!out_tty) {
+    *why = "standard output is not a terminal";
+    return false;
+  }
+  // The board world's terminals are known by their charset, whatever TERM says.
+  if (options.cp437_charset) return true;
+  const char* term = std::getenv("TERM");
+  if (term == nullptr || *term == 0) {
+    *why = "TERM is not set, so the terminal cannot be told to position the cursor";
+    return false;
+  }
+  if (std::strcmp(term, "dumb") == 0) {
+    *why = "this terminal (TERM=dumb) cannot position the cursor";
+    return false;
+  }
+  return true;
+}
+
 std::unique_ptr<Backend> make_terminal_backend(const Options& options, SoundOutput* sound,
                                                std::string* why) {
-  const char* term = std::getenv("TERM");
-  if (term != nullptr && std::strcmp(term, "dumb") == 0 && !options.cp437_charset) {
-    *why = "this terminal (TERM=dumb) cannot place the cursor";
-    return nullptr;
-  }
+  if (!terminal_can_serve(options, why)) return nullptr;
   return make_terminal_backend_on(options, STDIN_FILENO, STDOUT_FILENO, sound);
 }
 

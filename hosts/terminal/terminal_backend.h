@@ -9,7 +9,11 @@
 #include "hosts/sound_output.h"
 #include "machine/backend.h"
 
-// Null when this terminal cannot show the program (why in *why).
+// False when this terminal cannot show the program: standard input or output is not a
+// terminal, or TERM is unset or dumb (both allowed with --charset=cp437); what is missing is in
+// *why. A terminal that is too small serves: the program asks for it to be made larger.
+bool terminal_can_serve(const Options& options, std::string* why);
+// Null when terminal_can_serve says no (why in *why).
 std::unique_ptr<Backend> make_terminal_backend(const Options& options, SoundOutput* sound,
                                                std::string* why);
 std::unique_ptr<Backend> make_terminal_backend_on(const Options& options, int in_fd, int out_fd,
