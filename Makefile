@@ -1,55 +1,117 @@
-# kwz-forms: `make` installs what the build needs (Debian packages), configures and builds;
-# `make run` starts appform (`make run PROG=reqform`); `make test` runs every test;
-# `make bench` runs the benchmarks and prints their table.
+# kwz-forms. `make` installs the Debian packages the programs need, configures and builds them;
+# `make run` starts appform (`make run PROG=reqform`); `make install` installs them.
+# `make test` builds and runs every test (the ordinary build, then a clang build with the
+# sanitizers and the fuzz programs' short runs); `make bench` runs the benchmarks and prints
+# their table; `make fuzz` builds the fuzz programs and gives each its short run; `make lint`
+# runs the static analysis. Each target installs only the packages it needs. CI=true (as
+# .ci/run sets it) makes every warning an error.
 BUILD ?= build
 PROG ?= appform
 JOBS ?= $(shell nproc)
 SANITIZE_BUILD ?= build-sanitize
-
-PACKAGES = build-essential cmake clang libclang-rt-14-dev pkg-config googletest libgtest-dev libbenchmark-dev \
-  libfreetype-dev libpng-dev fonts-pc libsdl2-dev libadplug-dev libbinio-dev \
-  libvterm-dev libx11-dev tmux xvfb xdotool xauth evilwm sox util-linux clang-tidy cppcheck \
-  telnet openssh-server openssh-client inetutils-telnetd
-
-SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
-
 PREFIX ?= /usr/local
 
-.PHONY: all deps configure build run test bench install clean
+# The programs: compiler, CMake, and the libraries of the machine and its hosts.
+PACKAGES = build-essential cmake pkg-config libfreetype-dev libpng-dev fonts-pc libsdl2-dev \
+  libadplug-dev libbinio-dev
+# clang with its sanitizer and libFuzzer runtimes.
+FUZZ_PACKAGES = $(PACKAGES) clang libclang-rt-14-dev
+# GoogleTest; a virtual terminal, tmux and ptys for the terminal; a private X server with
+# xdotool and evilwm (full screen) for the window; setpriv and unshare (util-linux) for the
+# file faults; ansilove for the saved file's picture; telnet, OpenSSH and inetutils' telnetd
+# for the door's callers. The second run is the fuzz build's.
+TEST_PACKAGES = $(FUZZ_PACKAGES) googletest libgtest-dev libvterm-dev libx11-dev tmux xvfb \
+  xdotool evilwm util-linux ansilove telnet openssh-server openssh-client inetutils-telnetd
+# Google Benchmark; a private X server for the window's frames and first frame (XDamage); a
+# virtual terminal for the door's callers.
+BENCH_PACKAGES = $(PACKAGES) libbenchmark-dev libx11-dev libxdamage-dev xvfb libvterm-dev
+# The benchmarks are analysed too.
+LINT_PACKAGES = $(BENCH_PACKAGES) clang-tidy cppcheck
+
+SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
+# Another apt-get or dpkg on the machine is waited for, up to ten minutes.
+APT_GET = $(SUDO) env DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=600
+
+# The CMake settings of each build. A folder is configured again only when its cache lacks one
+# of them, so a build with nothing to do runs no CMake configure step.
+WERROR := $(if $(filter true,$(CI)),KWZ_WERROR=ON)
+BASE_OPTIONS = CMAKE_BUILD_TYPE=RelWithDebInfo CMAKE_RULE_MESSAGES=OFF CMAKE_TARGET_MESSAGES=OFF $(WERROR)
+TEST_OPTIONS = $(BASE_OPTIONS) KWZ_TESTS=ON
+BENCH_OPTIONS = $(BASE_OPTIONS) KWZ_BENCH=ON
+FUZZ_OPTIONS = $(BASE_OPTIONS) KWZ_SANITIZE=ON KWZ_FUZZ=ON
+SANITIZE_TEST_OPTIONS = $(FUZZ_OPTIONS) KWZ_TESTS=ON
+# The builds' own make stays quiet about the folders it enters.
+MAKEFLAGS += --no-print-directory
+
+# $(call install,PACKAGES): apt-get installs those that are missing.
+define install
+	@missing=$$(installed=$$(dpkg-query -W -f='$${db:Status-Abbrev} $${Package}\n' $(1) 2>/dev/null | \
+	  awk '$$1 == "ii" { print $$2 }'); \
+	  for p in $(1); do echo "$$installed" | grep -qx "$$p" || echo $$p; done | sort -u); \
+	if [ -n "$$missing" ]; then \
+	  echo "Installing Debian packages:" $$missing; \
+	  $(APT_GET) update -qq && $(APT_GET) install -y -qq $$missing; \
+	fi
+endef
+
+# $(call configure,FOLDER,NAME=VALUE...,ENVIRONMENT): CMake configures the folder when it is new
+# or its cache lacks one of the settings.
+define configure
+	@need=; [ -f $(1)/CMakeCache.txt ] || need=1; \
+	for o in $(2); do grep -qx "$${o%%=*}:[A-Z]*=$${o#*=}" $(1)/CMakeCache.txt 2>/dev/null || need=1; done; \
+	if [ -n "$$need" ]; then \
+	  echo "Configuring $(1)"; \
+	  $(3) cmake -S . -B $(1) $(addprefix -D,$(2)) >/dev/null; \
+	fi
+endef
+
+.PHONY: all deps build run test bench fuzz lint install clean
 
 all: build
 
 deps:
-	@missing=$$(for p in $(PACKAGES); do dpkg-query -W -f='$${Status}\n' $$p 2>/dev/null | grep -q '^install ok installed' || echo $$p; done); \
-	if [ -n "$$missing" ]; then \
-	  echo "Installing Debian packages:" $$missing; \
-	  $(SUDO) apt-get update -qq && DEBIAN_FRONTEND=noninteractive $(SUDO) apt-get install -y -qq $$missing; \
-	fi
+	$(call install,$(PACKAGES))
 
-configure: deps
-	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-
-build: configure
-	@cmake --build $(BUILD) -j $(JOBS)
+# The programs and the SDL module they load, whatever else the folder is configured for.
+build: deps
+	$(call configure,$(BUILD),$(BASE_OPTIONS))
+	@cmake --build $(BUILD) -j $(JOBS) --target appform reqform kwz_sdl
 
 run: build
 	./$(BUILD)/$(PROG) $(ARGS)
 
-# The tests run twice: in the ordinary build, then built by clang with AddressSanitizer and
-# UndefinedBehaviorSanitizer, where the fuzz programs also get a short run each.
-test: build
+install: build
+	cmake --install $(BUILD) --prefix $(PREFIX)
+
+test:
+	$(call install,$(TEST_PACKAGES))
+	$(call configure,$(BUILD),$(TEST_OPTIONS))
+	@cmake --build $(BUILD) -j $(JOBS)
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS) --timeout 600
-	@CC=clang CXX=clang++ cmake -S . -B $(SANITIZE_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-	  -DKWZ_SANITIZE=ON -DKWZ_FUZZ=ON >/dev/null
+	$(call configure,$(SANITIZE_BUILD),$(SANITIZE_TEST_OPTIONS),CC=clang CXX=clang++)
 	@cmake --build $(SANITIZE_BUILD) -j $(JOBS)
 	cd $(SANITIZE_BUILD) && ctest --output-on-failure -j $(JOBS) --timeout 900
 
 # Every benchmark program in turn, then one table of what they measured (bench/run.sh).
-bench: build
+bench:
+	$(call install,$(BENCH_PACKAGES))
+	$(call configure,$(BUILD),$(BENCH_OPTIONS))
+	@cmake --build $(BUILD) -j $(JOBS)
 	@bench/run.sh $(BUILD)
 
-install: build
-	cmake --install $(BUILD) --prefix $(PREFIX)
+# The fuzz programs' short runs (fuzz/README.md has the long ones).
+fuzz:
+	$(call install,$(FUZZ_PACKAGES))
+	$(call configure,$(SANITIZE_BUILD),$(FUZZ_OPTIONS),CC=clang CXX=clang++)
+	@cmake --build $(SANITIZE_BUILD) -j $(JOBS)
+	cd $(SANITIZE_BUILD) && ctest --output-on-failure -j $(JOBS) --timeout 900 -R '^fuzz_'
+
+# clang-tidy and cppcheck over the project's own code as the ordinary build compiles it.
+lint:
+	$(call install,$(LINT_PACKAGES))
+	$(call configure,$(BUILD),$(BENCH_OPTIONS))
+	@cmake --build $(BUILD) -j $(JOBS)
+	@tools/static_analysis.sh . $(BUILD) $(JOBS)
 
 clean:
 	rm -rf $(BUILD) $(SANITIZE_BUILD)

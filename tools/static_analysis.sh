@@ -2,13 +2,13 @@
 # clang-tidy (its checks in .clang-tidy) and cppcheck (its suppressions in
 # tools/cppcheck-suppressions.txt) over the project's own sources, as the build's
 # compile_commands.json compiles them; tests and generated screens and tunes are left out.
-# Any finding fails. Exits 77 (a skip for ctest) when either tool is missing.
+# Any finding fails. Exits 77 when either tool is missing. `make lint` runs it; CI too.
 #   tools/static_analysis.sh SOURCE_DIR BUILD_DIR [JOBS]
 set -u
 src=$(cd "$1" && pwd)
 build=$(cd "$2" && pwd)
 jobs=${3:-$(nproc)}
-dirs="platform console forms music appform reqform tools bench"
+dirs="machine hosts launch console forms music appform reqform tools bench"
 
 for tool in clang-tidy cppcheck; do
   if ! command -v "$tool" >/dev/null 2>&1; then
