@@ -1,6 +1,9 @@
-// The built programs as processes: the time from starting one in a terminal (a pty whose
-// other side answers the cursor position request at once) to the first frame it sends, and
-// the peak memory (the largest resident set) of whole sessions, headless and in a terminal.
+// The built programs as processes: the time from the start of a process to the end of
+// `--version` and of a short headless run of a few keys (what a start costs before the program
+// does anything: the libraries mapped and bound), the time from starting one in a terminal (a
+// pty whose other side answers the cursor position request at once) to the first frame it
+// sends, and the peak memory (the largest resident set) of whole sessions, headless and in a
+// terminal. The window's first frame is in window_bench.cpp, which has an X server.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <poll.h>
@@ -24,7 +27,7 @@ using Clock = std::chrono::steady_clock;
 
 const char* const programs[] = {"appform", "reqform"};
 
-std::string binary(int program) { return std::string(KWZ_BINARY_DIR) + "/" + programs[program]; }
+std::string binary(int program) { return program_path(programs[program]); }
 
 // A program on a pty of 80x25, as the terminal it was started in.
 struct PtyRun {
@@ -133,6 +136,39 @@ void BM_StartupToFirstFrame(benchmark::State& state) {
   state.SetLabel(programs[program]);
 }
 BENCHMARK(BM_StartupToFirstFrame)->Arg(0)->Arg(1)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// From the start of the process to its end: argv as given, standard output to /dev/null.
+void time_whole_runs(benchmark::State& state, const std::vector<std::string>& args) {
+  std::vector<const char*> argv;
+  for (const std::string& a : args) argv.push_back(a.c_str());
+  argv.push_back(nullptr);
+  int status = 0;
+  for (auto _ : state) {
+    const auto start = Clock::now();
+    const pid_t pid = spawn_quiet(argv.data());
+    if (pid < 0 || waitpid(pid, &status, 0) != pid) {
+      state.SkipWithError("cannot start the program");
+      return;
+    }
+    state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
+  }
+  state.counters["exit_status"] = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+void BM_Version(benchmark::State& state) {
+  const int program = static_cast<int>(state.range(0));
+  time_whole_runs(state, {binary(program), "--version"});
+  state.SetLabel(programs[program]);
+}
+BENCHMARK(BM_Version)->Arg(0)->Arg(1)->Iterations(20)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// A few keys: appform's menu straight to the exit, reqform's boot text left with Esc.
+void BM_HeadlessFewKeys(benchmark::State& state) {
+  const int program = static_cast<int>(state.range(0));
+  time_whole_runs(state, {binary(program), "--headless", "--keys", program == 0 ? "<Down><Down><Enter>" : "<Esc>"});
+  state.SetLabel(programs[program]);
+}
+BENCHMARK(BM_HeadlessFewKeys)->Arg(0)->Arg(1)->Iterations(20)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // A whole headless session as a process: the same scripts as the session benchmarks.
 void BM_PeakMemoryHeadless(benchmark::State& state) {

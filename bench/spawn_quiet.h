@@ -5,6 +5,16 @@
 #include <spawn.h>
 #include <unistd.h>
 
+#include <cstdlib>
+#include <string>
+
+// A built program's path: in the folder KWZ_PROGRAM_DIR names when it is set (the programs of
+// another build, for a before and after), else in this build's folder (KWZ_BINARY_DIR).
+inline std::string program_path(const char* name) {
+  const char* dir = std::getenv("KWZ_PROGRAM_DIR");
+  return std::string(dir != nullptr && *dir != 0 ? dir : KWZ_BINARY_DIR) + "/" + name;
+}
+
 // argv ends with a null pointer; returns the child's pid, or -1 when it could not start.
 inline pid_t spawn_quiet(const char* const argv[]) {
   posix_spawn_file_actions_t actions;

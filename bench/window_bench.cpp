@@ -1,7 +1,9 @@
 // What a frame of the window costs: the scan-out and the colouring alone, then whole frames
 // shown in an SDL window on a private Xvfb at scale 1 and 2 (a full redraw: screen memory
-// changed; a fade step: only the DAC changed); and the CPU that appform's window takes while
-// the menu waits for a key, as a share of one core; and the time appform takes to open its window.
+// changed; a fade step: only the DAC changed); the CPU that appform's window takes while the
+// menu waits for a key, as a share of one core; and the time appform takes to open its window
+// and to draw its first frame there.
+#include <X11/extensions/Xdamage.h>
 #include <benchmark/benchmark.h>
 #include <sys/wait.h>
 
@@ -128,11 +130,106 @@ int64_t cpu_ticks(pid_t pid) {
   return utime + stime;
 }
 
+using Clock = std::chrono::steady_clock;
+
+// The first drawing into a window of the program, seen by the X server's damage reports on
+// each top-level window as soon as it is mapped. SDL may make a window and replace it by
+// another (for its renderer) before it draws: the frame counts in a window that lives on.
+class FirstFrameWatch {
+ public:
+  bool open(std::string* why) {
+    x_ = XOpenDisplay(xvfb.display().c_str());
+    int error_base = 0;
+    if (x_ == nullptr || !XDamageQueryExtension(x_, &damage_event_, &error_base)) {
+      *why = "no XDamage on the X server";
+      return false;
+    }
+    XSelectInput(x_, DefaultRootWindow(x_), SubstructureNotifyMask);
+    XSync(x_, False);
+    return true;
+  }
+  void close() {
+    if (x_ != nullptr) XCloseDisplay(x_);
+    x_ = nullptr;
+  }
+  // Seconds from start to the first damage of a window still there 300 ms later; < 0 if none
+  // within timeout_s.
+  double first_frame_s(Clock::time_point start, double timeout_s) {
+    Window drawn = 0;
+    Clock::time_point drawn_at{};
+    std::vector<std::pair<Window, Damage>> watched;
+    double result = -1;
+    while (seconds_since(start) < timeout_s) {
+      while (XPending(x_) > 0) {
+        XEvent e;
+        XNextEvent(x_, &e);
+        if (e.type == MapNotify) {
+          watched.emplace_back(e.xmap.window, XDamageCreate(x_, e.xmap.window, XDamageReportNonEmpty));
+        } else if (e.type == DestroyNotify && e.xdestroywindow.window == drawn) {
+          drawn = 0;
+        } else if (e.type == damage_event_ + XDamageNotify) {
+          const auto* d = reinterpret_cast<const XDamageNotifyEvent*>(&e);
+          if (drawn == 0) {
+            drawn = d->drawable;
+            drawn_at = Clock::now();
+          }
+        }
+      }
+      if (drawn != 0 && std::chrono::duration<double>(Clock::now() - drawn_at).count() > 0.3) {
+        result = std::chrono::duration<double>(drawn_at - start).count();
+        break;
+      }
+      usleep(100);
+    }
+    for (const auto& [window, damage] : watched) XDamageDestroy(x_, damage);
+    XSync(x_, True);  // the events of windows gone meanwhile are of no use
+    return result;
+  }
+
+ private:
+  static double seconds_since(Clock::time_point t) { return std::chrono::duration<double>(Clock::now() - t).count(); }
+  Display* x_ = nullptr;
+  int damage_event_ = 0;
+};
+
+// appform in a window: from the start of its process to the first frame drawn in the window.
+void BM_WindowStartToFirstFrame(benchmark::State& state) {
+  if (!ready(state, true)) return;
+  FirstFrameWatch watch;
+  std::string why;
+  if (!watch.open(&why)) {
+    state.SkipWithError(why.c_str());
+    return;
+  }
+  for (auto _ : state) {
+    const std::string appform = program_path("appform");
+    const char* argv[] = {appform.c_str(), "--window", "--mute", nullptr};
+    const auto start = Clock::now();
+    const pid_t pid = spawn_quiet(argv);
+    if (pid < 0) {
+      state.SkipWithError("cannot start appform");
+      break;
+    }
+    const double seconds = watch.first_frame_s(start, 10);
+    kill(pid, SIGTERM);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    if (seconds < 0) {
+      state.SkipWithError("no frame in the window within 10 s");
+      break;
+    }
+    state.SetIterationTime(seconds);
+  }
+  watch.close();
+}
+BENCHMARK(BM_WindowStartToFirstFrame)->Iterations(10)->UseManualTime()->Unit(benchmark::kMillisecond);
+
 // appform in its window at the menu: the CPU it takes over five seconds of waiting.
 void BM_IdleMenuCpu(benchmark::State& state) {
   if (!ready(state, true)) return;
   for (auto _ : state) {
-    const char* argv[] = {KWZ_BINARY_DIR "/appform", "--window", "--mute", nullptr};
+    const std::string appform = program_path("appform");
+    const char* argv[] = {appform.c_str(), "--window", "--mute", nullptr};
     const pid_t pid = spawn_quiet(argv);
     if (pid < 0) {
       state.SkipWithError("cannot start appform");
@@ -163,8 +260,9 @@ BENCHMARK(BM_IdleMenuCpu)->Iterations(1)->Unit(benchmark::kSecond);
 void BM_WindowStartUp(benchmark::State& state) {
   if (!ready(state, true)) return;
   for (auto _ : state) {
-    const char* argv[] = {KWZ_BINARY_DIR "/appform", "--window", "--mute", nullptr};
-    const auto begun = std::chrono::steady_clock::now();
+    const std::string appform = program_path("appform");
+    const char* argv[] = {appform.c_str(), "--window", "--mute", nullptr};
+    const auto begun = Clock::now();
     const pid_t pid = spawn_quiet(argv);
     if (pid < 0) {
       state.SkipWithError("cannot start appform");
@@ -175,7 +273,7 @@ void BM_WindowStartUp(benchmark::State& state) {
       shown = xvfb.find_window("appform") != 0;
       if (!shown) usleep(1000);
     }
-    const auto seen = std::chrono::steady_clock::now();
+    const auto seen = Clock::now();
     kill(pid, SIGTERM);
     waitpid(pid, nullptr, 0);
     if (!shown) {
