@@ -140,6 +140,7 @@ BENCHMARK(BM_StartupToFirstFrame)->Arg(0)->Arg(1)->Iterations(5)->UseManualTime(
 // From the start of the process to its end: argv as given, standard output to /dev/null.
 void time_whole_runs(benchmark::State& state, const std::vector<std::string>& args) {
   std::vector<const char*> argv;
+  argv.reserve(args.size() + 1);
   for (const std::string& a : args) argv.push_back(a.c_str());
   argv.push_back(nullptr);
   int status = 0;

@@ -2,9 +2,9 @@
 // the one that came.
 #include "machine/end_signal.h"
 
-#include <signal.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdio>
 
 volatile std::sig_atomic_t end_signal_caught = 0;
