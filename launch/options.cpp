@@ -26,8 +26,8 @@ std::string choices_of(unsigned hosts, const char* separator = " or ", bool with
 // The heading of a group of options: "Terminal and window:", "Headless (with --headless):".
 std::string heading_of(const OptionRow& row) {
   if (row.chooses != BackendKind::automatic)
-    return "Where it runs (one of; without a choice, the terminal when standard input and output\n"
-           "are terminals, else a window when a display can be opened):";
+    return "Where it runs (one of; without a choice, the terminal when standard input and\n"
+           "output are terminals, else a window when a display can be opened):";
   if (row.hosts == for_no_host) return "";
   std::string names;
   for (int i = 0; i < option_row_count; ++i) {
@@ -41,9 +41,9 @@ std::string heading_of(const OptionRow& row) {
   return names + ":";
 }
 
-// "  --name ARG   help (default X)", the help wrapped at 80 columns under itself.
+// "  --name ARG   help (default X)", the help wrapped at 79 columns under itself.
 std::string option_line(const OptionRow& row) {
-  constexpr size_t help_column = 26, width = 80;
+  constexpr size_t help_column = 26, width = 79;
   std::string left = "  " + std::string(row.name);
   if (row.alias != nullptr) left += ", " + std::string(row.alias);
   if (row.argument != nullptr) left += " " + std::string(row.argument);
@@ -90,12 +90,13 @@ std::string usage_text(const char* program, const char* program_help) {
     text += option_line(option_rows[i]);
   }
   text += "\n"
-          "Key script: printable characters stand for themselves; <Enter> <Tab> <S-Tab> <Esc>\n"
-          "<BS> <Space> <Up> <Down> <Left> <Right> <Home> <End> <Del> <F1>..<F10> <C-a>..<C-z>\n"
-          "<Break> <lt> <x:HH> <scan:HH>; <wait:MS> delays and <at:MS> schedules the next key.\n"
+          "Key script: printable characters stand for themselves; <Enter> <Tab> <S-Tab>\n"
+          "<Esc> <BS> <Space> <Up> <Down> <Left> <Right> <Home> <End> <Del> <F1>..<F10>\n"
+          "<C-a>..<C-z> <Break> <lt> <x:HH> <scan:HH>; <wait:MS> delays the next key and\n"
+          "<at:MS> schedules it.\n"
           "\n"
-          "More in the manual page (man " + p + "): the keys, the files and how to look at them,\n"
-          "F10 in desktop terminals, the exit statuses.\n";
+          "More in the manual page (man " + p + "): the keys, the files and how to look at\n"
+          "them, F10 in desktop terminals, the exit statuses.\n";
   return text;
 }
 

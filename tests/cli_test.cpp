@@ -122,9 +122,9 @@ TEST(CommandLine, HelpAndVersion) {
     std::vector<const char*> parts;
   } cases[] = {
       {"appform", {"F10 saves the application", "Esc abandons it", "Up or Shift+Tab", "(.exit.) ends appform",
-                   "XX-apply.kwz in the current directory", "take F10 for their menu", "man appform"}},
+                   "saved in the current directory as XX-apply.kwz", "take F10 for their menu", "man appform"}},
       {"reqform", {"F10 saves the request", "Esc abandons it", "Space ticks a box", "reqform ends after",
-                   "HANDLE.req in the current directory", "kwz2.wad", "take F10 for their menu", "man reqform"}},
+                   "saved in the current directory as HANDLE.req", "kwz2.wad", "take F10 for their menu", "man reqform"}},
   };
   for (const auto& c : cases) {
     const Outcome help = run("--help", c.program);
