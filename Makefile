@@ -80,8 +80,11 @@ build: deps
 run: build
 	./$(BUILD)/$(PROG) $(ARGS)
 
-install: build
-	cmake --install $(BUILD) --prefix $(PREFIX)
+# The prefix is configured too: the programs look for the SDL module where it is installed.
+install: deps
+	$(call configure,$(BUILD),$(BASE_OPTIONS) CMAKE_INSTALL_PREFIX=$(PREFIX))
+	@cmake --build $(BUILD) -j $(JOBS) --target appform reqform kwz_sdl
+	cmake --install $(BUILD)
 
 test:
 	$(call install,$(TEST_PACKAGES))
