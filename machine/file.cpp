@@ -70,7 +70,7 @@ int failed_with_errno(const char* operation, const char* name, int host_errno) {
 
 void remember(HostFile* file) { open_files[open_count++] = file; }
 
-void forget(HostFile* file) {
+void forget(const HostFile* file) {
   for (int i = 0; i < open_count; ++i)
     if (open_files[i] == file) {
       open_files[i] = open_files[--open_count];

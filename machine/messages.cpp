@@ -2,8 +2,7 @@
 // terminal or a log do not interleave within a line.
 #include "machine/messages.h"
 
-#include <errno.h>
-
+#include <cerrno>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>

@@ -17,8 +17,8 @@
 namespace {
 
 // libpng's failures end in the caller's longjmp and are reported there, in one line.
-void png_failed(png_structp png, png_const_charp) { png_longjmp(png, 1); }
-void png_warned(png_structp, png_const_charp) {}
+void png_failed(png_structp png, png_const_charp /*message*/) { png_longjmp(png, 1); }
+void png_warned(png_structp /*png*/, png_const_charp /*message*/) {}
 
 // Writes width x height pixels of 0x00RRGGBB.
 bool write_png(const char* path, const uint32_t* pixels, int width, int height, std::string* error) {
