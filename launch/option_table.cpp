@@ -199,6 +199,12 @@ const OptionRow option_rows[] = {
      BackendKind::window, take_host},
     {"--headless", nullptr, nullptr, nullptr, "no screen: a virtual clock and a key script", for_headless, false,
      BackendKind::headless, take_host},
+    {"--door", nullptr, "DROPFILE", nullptr,
+     "a board's door: the caller a DOOR32.SYS or DOOR.SYS drop file names, on standard I/O or the socket "
+     "it names (ANSI-BBS: code page 437, 16 colours, 80x25, no sound)",
+     for_door, false, BackendKind::door, take_door},
+    {"--door-stdio", nullptr, nullptr, nullptr, "a door with the caller on standard I/O and no drop file (sshd, telnetd)",
+     for_door, false, BackendKind::door, take_door},
 
     {"--mute", nullptr, nullptr, nullptr, "no sound", for_terminal_and_window, false, none, take_mute},
     {"--charset", nullptr, "cp437|utf-8", "utf-8", "code page 437 bytes for terminals of the board world, or UTF-8",
@@ -224,14 +230,7 @@ const OptionRow option_rows[] = {
     {"--idle-limit", nullptr, "MS", "60000", "stop (status 124) MS ms after the script's last key", for_headless,
      true, none, take_idle_limit},
 
-    {"--door", nullptr, "DROPFILE", nullptr,
-     "a board's door: the caller a DOOR32.SYS or DOOR.SYS drop file names, on standard I/O or the socket "
-     "it names (ANSI-BBS: code page 437, 16 colours, 80x25, no sound)",
-     for_door, false, BackendKind::door, take_door},
-    {"--door-stdio", nullptr, nullptr, nullptr, "a door with the caller on standard I/O and no drop file (sshd, telnetd)",
-     for_door, false, BackendKind::door, take_door},
-
-    {"--output-dir", nullptr, "DIR", ".", "where the callers' folders and door.log are", for_door, true, none,
+    {"--output-dir", nullptr, "DIR", ".", "where callers' folders and door.log go", for_door, true, none,
      take_output_dir},
     {"--caller", nullptr, "NAME", nullptr, "the caller's folder where no drop file names one", for_door, true, none,
      take_caller},
