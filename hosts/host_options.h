@@ -5,8 +5,10 @@
 #include <string>
 
 #include "machine/clock.h"
+#include "machine/opl2.h"
 
-enum class BackendKind { automatic, headless, terminal, window, door };
+// web: a web visitor's session process, started by the web server (--web) for one WebSocket.
+enum class BackendKind { automatic, headless, terminal, window, door, web };
 
 struct Options {
   BackendKind backend = BackendKind::automatic;
@@ -33,6 +35,12 @@ struct Options {
   // The caller's alias, the first value of a form's handle field (the door sets it from the
   // drop file); empty for anyone else.
   std::string caller_alias;
+  OplEmulator opl = OplEmulator::nuked;  // --opl: the chip's emulator wherever it sounds
+  // the web server (--web) and its sessions, which share output_dir and idle_ms with the door
+  std::string web_listen;       // --web [ADDR:]PORT: serve the program to browsers
+  std::string web_session;      // the hidden --web-session FD,NODE,PARENT,KEY of a session process
+  int max_sessions = 64;        // --max-sessions
+  int session_minutes = 60;     // --session-minutes: the longest a web session lasts
   bool help = false;
   bool version = false;
   bool operator==(const Options&) const = default;

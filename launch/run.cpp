@@ -10,6 +10,8 @@
 #include "hosts/door/door_session.h"
 #include "hosts/headless/headless.h"
 #include "hosts/terminal/terminal_backend.h"
+#include "hosts/web/web_backend.h"
+#include "hosts/web/web_server.h"
 #include "hosts/window/window_backend.h"
 #include "launch/options.h"
 #include "launch/sdl_loader.h"
@@ -69,6 +71,10 @@ std::unique_ptr<Backend> make_host(const Program& program, const Options& option
   bool no_display = true;
   switch (options.backend) {
     case BackendKind::headless: return make_headless_backend(options);
+    case BackendKind::web:
+      host = make_web_backend(program.name, options, &why);
+      if (!host) return refused(program, why, status);
+      return host;
     case BackendKind::terminal:
       host = make_terminal(options, &why);
       if (!host) return refused(program, why + terminal_advice, status);
@@ -170,7 +176,7 @@ int program_main(int argc, char** argv, const Program& program) {
     std::printf("%s %s (kwz-forms)\n", program.name, kwz_version);
     return 0;
   }
-  const int status = run_program(program, options);
+  const int status = options.web_listen.empty() ? run_program(program, options) : serve_web(program.name, options);
   // Asked to end by a signal: with the host given back and the files written, the process
   // ends as that signal would, so that its parent sees the signal.
   end_process_as_caught_signal();

@@ -23,7 +23,10 @@ void opl2_write(uint8_t reg, uint8_t value);
 
 // Starts emulating the chip at rate_hz from the registers as they stand (a tune already
 // playing goes on sounding); does nothing if it is emulated so already.
-void opl2_emulate(int rate_hz, OplEmulator kind = OplEmulator::nuked);
+void opl2_emulate(int rate_hz);
+void opl2_emulate(int rate_hz, OplEmulator kind);
+// The emulator that opl2_emulate(rate_hz) starts: Nuked unless the command line chose another.
+void opl2_prefer(OplEmulator kind);
 void opl2_emulate_off();
 
 // The next samples of the chip's output, mono; silence when it is not emulated.

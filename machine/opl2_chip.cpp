@@ -16,6 +16,7 @@ Opl2 opl2;
 namespace {
 
 std::unique_ptr<Copl> emulator;
+OplEmulator preferred = OplEmulator::nuked;
 
 // Nuked always delivers 16-bit stereo, so its output goes through this buffer.
 constexpr int stereo_frames = 512;
@@ -52,6 +53,10 @@ void opl2_write(uint8_t reg, uint8_t value) {
   opl2.registers[reg] = value;
   if (emulator) emulator->write(reg, value);
 }
+
+void opl2_prefer(OplEmulator kind) { preferred = kind; }
+
+void opl2_emulate(int rate_hz) { opl2_emulate(rate_hz, preferred); }
 
 void opl2_emulate(int rate_hz, OplEmulator kind) {
   if (emulator && opl2.rate_hz == rate_hz && opl2.emulator == kind) return;

@@ -1,0 +1,462 @@
+// The web host's session: real time, as the terminal host keeps it. A wait sleeps on the
+// visitor's socket until the next frame that has something new to show, a blink turning, a
+// timer tick, the next 20 ms of sound, a key, or the time asked for. A frame is sent as its
+// changes against what the page already has; a page that has not taken the last frames yet
+// gets no new one until it has, and then one with all the changes since (never a queue of
+// frames). Sound is made on the session's clock as the headless WAV file makes it (the
+// samples up to each tick before the tick runs), so the tunes keep time with the fades.
+#include "hosts/web/web_backend.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/prctl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <climits>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <deque>
+#include <vector>
+
+#include "hosts/session/caller_folder.h"
+#include "hosts/session/session_log.h"
+#include "hosts/web/frame_diff.h"
+#include "hosts/web/page_protocol.h"
+#include "hosts/web/sound_stream.h"
+#include "hosts/web/web_link.h"
+#include "machine/audio.h"
+#include "machine/glyphs.h"
+#include "machine/opl2.h"
+#include "machine/pc.h"
+#include "machine/pc_keys.h"
+#include "machine/record.h"
+#include "machine/scan_out.h"
+
+namespace {
+
+constexpr int64_t never = INT64_MAX;
+constexpr int64_t sound_packet_us = 20000;
+// A page this far behind gets no new frame until it has caught up; sound this far behind is
+// dropped (it would come too late to be heard); a page that takes nothing for this long is gone.
+constexpr size_t picture_backlog_bytes = 64 * 1024;
+constexpr size_t sound_backlog_bytes = 16 * 1024;
+constexpr int64_t stall_limit_us = 15 * 1000000;
+constexpr size_t paste_capacity = 4096;
+constexpr int opus_complexity = 5;
+constexpr int close_wait_ms = 1000;
+
+void put_u32(std::string* out, uint32_t v) {
+  for (int i = 0; i < 4; ++i) out->push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
+}
+
+uint32_t get_u32(const uint8_t* p) {
+  return uint32_t{p[0]} | (uint32_t{p[1]} << 8) | (uint32_t{p[2]} << 16) | (uint32_t{p[3]} << 24);
+}
+
+// "FD,NODE,PARENT,KEY" as the server writes it.
+bool parse_session(const std::string& text, int* fd, int* node, long* parent, std::string* key) {
+  int used = 0;
+  if (std::sscanf(text.c_str(), "%d,%d,%ld,%n", fd, node, parent, &used) != 3 || used <= 0) return false;
+  *key = text.substr(static_cast<size_t>(used));
+  return *fd >= 3 && *node >= 1 && !key->empty() && key->size() <= 64;
+}
+
+// The regular files of the current folder: a session's folder starts empty, so these are what
+// the visitor saved.
+std::string saved_files() {
+  std::string names;
+  DIR* dir = opendir(".");
+  if (dir == nullptr) return names;
+  while (const dirent* e = readdir(dir)) {
+    struct stat st{};
+    if (e->d_name[0] == '.' || fstatat(dirfd(dir), e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
+    if (!S_ISREG(st.st_mode)) continue;
+    if (!names.empty()) names += ",";
+    names += e->d_name;
+  }
+  closedir(dir);
+  return names;
+}
+
+class WebBackend;
+
+// The session's sound as the machine's audio sink: the samples up to each moment are made
+// when the timeline asks (before every tick) and when the host's wait has moved time on.
+class WebSoundSink : public AudioSink {
+ public:
+  explicit WebSoundSink(WebBackend* host) : host_(host) {}
+  void advance_to(int64_t t_us) override;
+
+ private:
+  WebBackend* host_;
+};
+
+class WebBackend : public Backend, public WebLink::Events {
+ public:
+  WebBackend(const char* program_name, const Options& options)
+      : program_name_(program_name), options_(options), sink_(this) {}
+
+  bool open(int fd, int node, const std::string& key, std::string* why) {
+    node_ = node;
+    if (!load_vga_glyphs(&glyphs_, why)) return false;
+    if (!link_.accept(fd, key, this, why)) return false;
+    std::string folder;
+    if (!enter_caller_folder(options_.output_dir.c_str(), session_folder_name(node_), true, &output_fd_,
+                             &folder, why)) {
+      send_end(SessionEnd::error, "The board cannot take files now. Please come back later.");
+      link_.close(close_wait_ms);
+      return false;
+    }
+    caller_ = folder + "@" + link_.peer();
+    return true;
+  }
+
+  void start() override {
+    start_us_ = monotonic_us();
+    last_key_us_ = 0;
+    send_hello();
+    present_now();
+    opl2_prefer(options_.opl);
+    sound_allowed_ = !options_.mute;
+    if (sound_allowed_) {
+      std::string error;
+      sound_allowed_ = stream_.open(opus_complexity, &error);
+      if (!sound_allowed_) std::fprintf(stderr, "%s: %s\n", program_name_, error.c_str());
+    }
+    // The sample clock runs whether or not the page listens; the chip is emulated only while
+    // it does.
+    audio_clock_start(opl2_rate_hz, sound_allowed_, false);
+    audio.generate = nullptr;
+    audio.sink = &sink_;
+    sound_on_ = sound_allowed_;
+    next_sound_us_ = sound_packet_us;
+  }
+
+  void wait(int64_t t_us, bool until_key) override {
+    dirty_ = true;  // the program has run since the last wait
+    asking_ = until_key;
+    const int64_t goal = until_key ? never : t_us;
+    for (;;) {
+      check_end();
+      const int64_t real = elapsed_us();
+      const int64_t to = std::min(real, goal);
+      if (to > pc.now_us) advance_to(to);
+      make_sound_to(pc.now_us);
+      if (until_key || asked_) type_pasted();
+      if (until_key ? pc.keyboard_count > 0 : pc.now_us >= t_us) break;
+      link_.run_until(start_us_ + wake_time(goal));
+    }
+    asked_ = false;
+  }
+
+  void key_poll() override { asked_ = true; }
+
+  // The frame is taken at its retrace's end and sent when the hardware has caught up with the
+  // present moment: of the frames one advance passes, only the last one goes out.
+  void present() override {
+    taken_ = crt_frame_of_pc(pc.frames - 1);
+    frame_taken_ = true;
+  }
+
+  void bell() override {
+    if (sound_on_) link_.send(std::string(1, static_cast<char>(PageMessage::bell)));
+  }
+
+  void restore() override {
+    if (restored_) return;
+    restored_ = true;
+    make_sound_to(pc.now_us);
+    audio.sink = nullptr;
+    audio_clock_stop();
+    opl2_emulate_off();
+    if (!link_.open()) return;
+    if (frame_taken_ || dirty_) present_now();
+    switch (end_) {
+      case Ending::none: send_end(SessionEnd::program_ended, "The program has ended. Reload the page to start again."); break;
+      case Ending::idle: send_end(SessionEnd::idle, "The session ended after " + std::to_string(options_.idle_minutes) + " minutes without a key."); break;
+      case Ending::time_up: send_end(SessionEnd::time_up, "The session has reached its " + std::to_string(options_.session_minutes) + " minutes."); break;
+      case Ending::signal: send_end(SessionEnd::shutdown, "The board is shutting down. Please come back later."); break;
+      case Ending::left:
+      case Ending::slow: break;
+    }
+    link_.close(close_wait_ms);
+  }
+
+  void finish(const RunResult& result) override {
+    std::string outcome;
+    const std::string saved = saved_files();
+    if (!saved.empty()) outcome = "saved " + saved;
+    else if (end_ == Ending::left) outcome = "left";
+    else if (end_ == Ending::slow) outcome = "dropped (too slow)";
+    else if (end_ == Ending::idle) outcome = "idle";
+    else if (end_ == Ending::time_up) outcome = "time out";
+    else if (result.end == RunEnd::runtime_error) outcome = "error " + std::to_string(result.runtime_error);
+    else outcome = "abandoned";
+    std::string error;
+    if (!append_session_log(output_fd_, session_log_line(node_, caller_, program_name_, outcome), &error))
+      std::fprintf(stderr, "%s: %s\n", program_name_, error.c_str());
+    close(output_fd_);
+    output_fd_ = -1;
+  }
+
+  void message(const uint8_t* data, size_t n) override {
+    if (n == 0) return;
+    switch (static_cast<VisitorMessage>(data[0])) {
+      case VisitorMessage::keys:
+        for (size_t at = 1; at + key_record_bytes <= n; at += key_record_bytes) take_key(data + at);
+        break;
+      case VisitorMessage::sound:
+        if (n == 2) set_sound(data[1] != 0);
+        break;
+      case VisitorMessage::paste: take_paste(data + 1, n - 1); break;
+      default: break;  // a page of another version, or not a page: ignored
+    }
+  }
+
+  // Makes the samples up to t_us: the chip's sound into packets while the page listens, the
+  // clock alone while it does not.
+  void make_sound_to(int64_t t_us) {
+    const int64_t target = t_us * opl2_rate_hz / 1000000;
+    if (!sound_on_) {
+      if (audio.samples_made < target) audio.samples_made = target;
+      return;
+    }
+    int16_t buffer[1024];
+    packets_.clear();
+    while (audio.samples_made < target) {
+      const int n = static_cast<int>(std::min<int64_t>(1024, target - audio.samples_made));
+      audio_render(buffer, n);
+      stream_.push(buffer, n, &packets_);
+    }
+    for (std::string& p : packets_) {
+      ++sound_packets_;
+      if (link_.queued_bytes() > sound_backlog_bytes) continue;  // too late to be heard
+      std::string m(1, static_cast<char>(PageMessage::sound));
+      put_u32(&m, sound_packets_);
+      m += p;
+      link_.send(std::move(m));
+    }
+  }
+
+ private:
+  enum class Ending { none, left, slow, idle, time_up, signal };
+
+  int64_t elapsed_us() const { return monotonic_us() - start_us_; }
+
+  void advance_to(int64_t t_us) {
+    pc_advance_to(t_us);
+    if (frame_taken_) send_frame();
+  }
+
+  void send_frame() {
+    if (link_.queued_bytes() > picture_backlog_bytes) {
+      frame_taken_ = true;  // sent with all changes once the page has caught up
+      return;
+    }
+    frame_taken_ = false;
+    std::string m;
+    if (frame_message(&copy_, taken_, pc.text_memory, pc.dac.entries, &m)) link_.send(std::move(m));
+    dirty_ = false;
+  }
+
+  // The picture as it stands (the first frame, the last one).
+  void present_now() {
+    taken_ = crt_frame_of_pc(pc.frames > 0 ? pc.frames - 1 : 0);
+    frame_taken_ = false;
+    std::string m;
+    if (frame_message(&copy_, taken_, pc.text_memory, pc.dac.entries, &m)) link_.send(std::move(m));
+  }
+
+  void send_hello() {
+    std::string m;
+    m.push_back(static_cast<char>(PageMessage::hello));
+    m.push_back(static_cast<char>(glyph_width));
+    m.push_back(static_cast<char>(glyph_height));
+    for (const auto& glyph : glyphs_.rows)
+      for (uint16_t row : glyph) {
+        m.push_back(static_cast<char>(row & 0xFF));
+        m.push_back(static_cast<char>(row >> 8));
+      }
+    m += program_name_;
+    link_.send(std::move(m));
+  }
+
+  void send_end(SessionEnd why, const std::string& text) {
+    std::string m;
+    m.push_back(static_cast<char>(PageMessage::end));
+    m.push_back(static_cast<char>(why));
+    m += text;
+    link_.send(std::move(m));
+  }
+
+  // The earliest moment something is due: the goal, a frame with something new, a blink, a
+  // timer tick, the next sound packet, the limits.
+  int64_t wake_time(int64_t goal) const {
+    int64_t wake = goal;
+    if (dirty_ || frame_taken_) wake = std::min(wake, retrace_end_us(pc.frames));
+    const int64_t blink = copy_.valid ? next_blink_frame(copy_, taken_.frame) : -1;
+    if (blink >= 0) wake = std::min(wake, retrace_end_us(std::max(blink, pc.frames)));
+    if (pc.timer_handler != nullptr) wake = std::min(wake, tick_us(pc.ticks_due));
+    if (sound_on_) wake = std::min(wake, next_sound_us_);
+    if ((asking_ || asked_) && !pasted_.empty() && pc.keyboard_count == 0) wake = std::min(wake, pc.now_us);
+    wake = std::min(wake, idle_deadline_us());
+    wake = std::min(wake, session_deadline_us());
+    return wake;
+  }
+
+  int64_t idle_deadline_us() const { return last_key_us_ + int64_t{options_.idle_minutes} * 60 * 1000000; }
+  int64_t session_deadline_us() const { return int64_t{options_.session_minutes} * 60 * 1000000; }
+
+  void check_end() {
+    if (sound_on_ && elapsed_us() >= next_sound_us_)
+      next_sound_us_ = (elapsed_us() / sound_packet_us + 1) * sound_packet_us;
+    if (!link_.open()) end_with(Ending::left);
+    if (link_.stalled_us() > stall_limit_us) end_with(Ending::slow);
+    if (link_.signal_seen() != 0) end_with(Ending::signal);
+    const int64_t now = elapsed_us();
+    if (now >= idle_deadline_us()) end_with(Ending::idle);
+    if (now >= session_deadline_us()) end_with(Ending::time_up);
+  }
+
+  [[noreturn]] void end_with(Ending why) {
+    end_ = why;
+    // Whatever the program was doing is abandoned, as an Esc or a lost line would leave it.
+    if (why == Ending::left || why == Ending::slow || why == Ending::signal)
+      end_run_by_signal(why == Ending::signal && link_.signal_seen() != 0 ? link_.signal_seen() : SIGHUP);
+    silence_fatal_end();
+    RunResult result;
+    result.end = RunEnd::idle_limit;
+    result.exit_code = 0;
+    end_run(result);
+  }
+
+  void deliver(const HostKey& key) {
+    Keystroke k;
+    bool is_break = false;
+    if (!pc_keystroke(key, &k, &is_break)) return;
+    if (is_break) ++pc.break_presses;
+    if (!keyboard_push(k)) {
+      ++run_record.keys_dropped;
+      pc_bell();  // a full buffer beeps, as the BIOS does
+    }
+  }
+
+  void take_key(const uint8_t* record) {
+    const int named = record[0];
+    if (named > static_cast<int>(NamedKey::pause)) return;
+    HostKey key;
+    key.key = static_cast<NamedKey>(named);
+    key.shift = (record[1] & key_shift) != 0;
+    key.ctrl = (record[1] & key_ctrl) != 0;
+    key.alt = (record[1] & key_alt) != 0;
+    const uint32_t character = get_u32(record + 2);
+    if (key.key == NamedKey::none) {
+      if (character == 0 || character > 0x10FFFF) return;
+      key.character = static_cast<char32_t>(character);
+    }
+    last_key_us_ = elapsed_us();
+    deliver(key);
+  }
+
+  // A paste's characters wait here and are typed one by one, each when the program looks for
+  // a key and finds none, as a key script types.
+  void take_paste(const uint8_t* text, size_t n) {
+    last_key_us_ = elapsed_us();
+    for (size_t i = 0; i < n && pasted_.size() < paste_capacity;) {
+      char32_t cp = 0;
+      const uint8_t c = text[i];
+      size_t len = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
+      if (len == 0 || i + len > n) return;  // not UTF-8: the rest is not typed
+      cp = len == 1 ? c : c & (0x7F >> len);
+      for (size_t j = 1; j < len; ++j) {
+        if ((text[i + j] & 0xC0) != 0x80) return;
+        cp = (cp << 6) | (text[i + j] & 0x3F);
+      }
+      i += len;
+      HostKey key;
+      if (cp == '\r') continue;  // a line end is one Enter, whichever way the text ends its lines
+      if (cp == '\n') key.key = NamedKey::enter;
+      else if (cp == '\t') key.key = NamedKey::tab;
+      else if (cp < 0x20 || cp == 0x7F) continue;
+      else key.character = cp;
+      pasted_.push_back(key);
+    }
+  }
+
+  void type_pasted() {
+    if (pasted_.empty() || pc.keyboard_count != 0) return;
+    deliver(pasted_.front());
+    pasted_.pop_front();
+    last_key_us_ = elapsed_us();
+  }
+
+  void set_sound(bool on) {
+    on = on && sound_allowed_;
+    if (on == sound_on_) return;
+    make_sound_to(pc.now_us);
+    sound_on_ = on;
+    audio.audible = on;
+    if (on) {
+      // The chip picks up from its registers: a tune already playing goes on sounding.
+      opl2_emulate(audio.rate_hz);
+      audio.generate = opl2_generate;
+      next_sound_us_ = (elapsed_us() / sound_packet_us + 1) * sound_packet_us;
+    } else {
+      opl2_emulate_off();
+    }
+  }
+
+  const char* program_name_;
+  Options options_;
+  WebSoundSink sink_;
+  WebLink link_;
+  GlyphTable glyphs_{};
+  PageCopy copy_;
+  CrtFrame taken_{};
+  SoundStream stream_;
+  std::vector<std::string> packets_;
+  std::deque<HostKey> pasted_;
+  std::string caller_;
+  int node_ = 0;
+  int output_fd_ = -1;
+  int64_t start_us_ = 0;
+  int64_t last_key_us_ = 0;
+  int64_t next_sound_us_ = 0;
+  uint32_t sound_packets_ = 0;
+  bool frame_taken_ = false;
+  bool dirty_ = true;
+  bool asking_ = false;
+  bool asked_ = false;
+  bool sound_allowed_ = false;
+  bool sound_on_ = false;
+  bool restored_ = false;
+  Ending end_ = Ending::none;
+};
+
+void WebSoundSink::advance_to(int64_t t_us) { host_->make_sound_to(t_us); }
+
+}  // namespace
+
+std::unique_ptr<Backend> make_web_backend(const char* program_name, const Options& options, std::string* why) {
+  int fd = -1, node = 0;
+  long parent = 0;
+  std::string key;
+  if (!parse_session(options.web_session, &fd, &node, &parent, &key)) {
+    *why = "--web-session is for the web server's own use";
+    return nullptr;
+  }
+  // The session ends with the server that started it.
+  prctl(PR_SET_PDEATHSIG, SIGTERM);
+  if (getppid() != static_cast<pid_t>(parent)) {
+    *why = "the web server is gone";
+    return nullptr;
+  }
+  // Nothing but the visitor's socket is wanted from the server.
+  close_range(static_cast<unsigned>(fd) + 1, ~0U, 0);
+  auto host = std::make_unique<WebBackend>(program_name, options);
+  if (!host->open(fd, node, key, why)) return nullptr;
+  return host;
+}

@@ -1,0 +1,433 @@
+// Boost.Beast reads each request with limits (4 KiB of header, no body, 10 s to send it) and
+// answers it from the compiled page files, or with 404, 405, 400 or 503. An upgrade to the
+// session's WebSocket is not answered here: the socket, with the key the request carried,
+// goes to a new session process, which answers it (so that a session's bytes never pass
+// through this process). Everything runs on one thread; a session's end arrives as SIGCHLD.
+#include "hosts/web/web_server.h"
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/signal_set.hpp>
+#include <boost/asio/steady_timer.hpp>
+#include <boost/beast/core.hpp>
+#include <boost/beast/http.hpp>
+#include <boost/beast/websocket.hpp>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "hosts/session/session_log.h"
+#include "hosts/web/page_files.h"
+#include "hosts/web/page_protocol.h"
+
+extern char** environ;
+
+namespace net = boost::asio;
+namespace beast = boost::beast;
+namespace http = beast::http;
+namespace websocket = beast::websocket;
+using tcp = net::ip::tcp;
+
+namespace {
+
+constexpr auto request_limit = std::chrono::seconds(10);
+constexpr int max_connections = 512;       // HTTP connections open at once, sessions apart
+constexpr int requests_per_connection = 32;
+constexpr const char* session_path = "/session";
+constexpr const char* security_headers[][2] = {
+    {"Content-Security-Policy",
+     "default-src 'none'; script-src 'self'; style-src 'self'; connect-src 'self'; img-src 'self'; "
+     "base-uri 'none'; form-action 'none'; frame-ancestors 'none'"},
+    {"X-Content-Type-Options", "nosniff"},
+    {"Referrer-Policy", "no-referrer"},
+    {"Cache-Control", "no-cache"},
+};
+
+void set_cloexec(int fd) { fcntl(fd, F_SETFD, fcntl(fd, F_GETFD) | FD_CLOEXEC); }
+
+// A key of the upgrade: 16 bytes in base64.
+bool key_allowed(beast::string_view key) {
+  if (key.size() != 24 || key.substr(22) != "==") return false;
+  for (size_t i = 0; i < 22; ++i) {
+    const char c = key[i];
+    if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '+' || c == '/'))
+      return false;
+  }
+  return true;
+}
+
+std::string clock_text(const DateTime& t) {
+  char text[40];
+  std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d.%02d", t.year, t.month, t.day, t.hour, t.minute,
+                t.second, t.hundredths);
+  return text;
+}
+
+const char* opl_name(OplEmulator kind) {
+  switch (kind) {
+    case OplEmulator::dosbox: return "dosbox";
+    case OplEmulator::mame: return "mame";
+    case OplEmulator::nuked: break;
+  }
+  return "nuked";
+}
+
+class Server;
+
+// One HTTP connection: requests read one after another, each answered, until it closes, a
+// limit passes, or it asks for the session's WebSocket.
+class Connection : public std::enable_shared_from_this<Connection> {
+ public:
+  Connection(tcp::socket socket, Server& server) : stream_(std::move(socket)), server_(server) {}
+  ~Connection();
+  void start() { read(); }
+
+ private:
+  void read();
+  void answer();
+  void send_file(const PageFile& file, http::status status);
+  void send_text(http::status status, const char* text);
+  template <class Response>
+  void send(std::shared_ptr<Response> response);
+  void hand_over();
+  void tell_full();
+
+  beast::tcp_stream stream_;
+  beast::flat_buffer buffer_{8192};
+  std::optional<http::request_parser<http::empty_body>> parser_;
+  std::shared_ptr<void> response_;
+  Server& server_;
+  int requests_ = 0;
+};
+
+class Server {
+ public:
+  Server(const char* program, const Options& options) : program_(program), options_(options) {}
+
+  int run() {
+    std::string error;
+    if (!listen(&error)) {
+      std::fprintf(stderr, "%s: %s\n", program_, error.c_str());
+      return 2;
+    }
+    output_fd_ = open(options_.output_dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (output_fd_ < 0) {
+      std::fprintf(stderr, "%s: cannot open the output folder '%s'\n", program_, options_.output_dir.c_str());
+      return 2;
+    }
+    const tcp::endpoint at = acceptor_.local_endpoint();
+    std::printf("%s: listening on %s:%u\n", program_, at.address().to_string().c_str(), at.port());
+    std::fflush(stdout);
+    std::signal(SIGPIPE, SIG_IGN);
+    signals_.add(SIGHUP);
+    wait_signal();
+    accept();
+    io_.run();
+    close(output_fd_);
+    return 0;
+  }
+
+  bool full() const { return static_cast<int>(children_.size()) >= options_.max_sessions; }
+  bool stopping() const { return stopping_; }
+  int connections = 0;
+
+  // Starts a session process on the socket; false when it cannot be started.
+  bool start_session(int fd, const std::string& key) {
+    int node = 1;
+    while (nodes_.count(node) != 0) ++node;
+    std::vector<std::string> args = {program_, "--web-session",
+                                     "3," + std::to_string(node) + "," + std::to_string(getpid()) + "," + key,
+                                     "--output-dir", options_.output_dir,
+                                     "--idle-minutes", std::to_string(options_.idle_minutes),
+                                     "--session-minutes", std::to_string(options_.session_minutes),
+                                     "--opl", opl_name(options_.opl)};
+    if (options_.mute) args.emplace_back("--mute");
+    if (options_.clock_given) {
+      args.emplace_back("--clock");
+      args.push_back(clock_text(options_.clock));
+    }
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, fd, 3);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    sigset_t defaults;
+    sigemptyset(&defaults);
+    for (int s : {SIGCHLD, SIGTERM, SIGINT, SIGHUP}) sigaddset(&defaults, s);
+    posix_spawnattr_setsigdefault(&attributes, &defaults);
+    sigset_t none;
+    sigemptyset(&none);
+    posix_spawnattr_setsigmask(&attributes, &none);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+    pid_t pid = -1;
+    const int e = posix_spawn(&pid, "/proc/self/exe", &actions, &attributes, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    posix_spawnattr_destroy(&attributes);
+    if (e != 0) {
+      std::fprintf(stderr, "%s: cannot start a session: %s\n", program_, std::strerror(e));
+      return false;
+    }
+    children_[pid] = node;
+    nodes_.insert({node, pid});
+    return true;
+  }
+
+ private:
+  bool listen(std::string* error) {
+    std::string host = "127.0.0.1";
+    std::string port = options_.web_listen;
+    const size_t colon = port.find_last_of(':');
+    if (colon != std::string::npos) {
+      host = port.substr(0, colon);
+      port = port.substr(colon + 1);
+      if (host.size() >= 2 && host.front() == '[' && host.back() == ']') host = host.substr(1, host.size() - 2);
+    }
+    char* end = nullptr;
+    const long number = std::strtol(port.c_str(), &end, 10);
+    if (port.empty() || *end != 0 || number < 0 || number > 65535) {
+      *error = "--web: '" + options_.web_listen + "' is not [ADDR:]PORT";
+      return false;
+    }
+    beast::error_code ec;
+    const net::ip::address address = net::ip::make_address(host, ec);
+    if (ec) {
+      *error = "--web: '" + host + "' is not an IP address";
+      return false;
+    }
+    const tcp::endpoint at(address, static_cast<unsigned short>(number));
+    acceptor_.open(at.protocol(), ec);
+    if (!ec) acceptor_.set_option(net::socket_base::reuse_address(true), ec);
+    if (!ec) acceptor_.bind(at, ec);
+    if (!ec) acceptor_.listen(net::socket_base::max_listen_connections, ec);
+    if (ec) {
+      *error = "cannot listen on " + options_.web_listen + ": " + ec.message();
+      return false;
+    }
+    set_cloexec(acceptor_.native_handle());
+    return true;
+  }
+
+  void accept() {
+    acceptor_.async_accept([this](beast::error_code ec, tcp::socket socket) {
+      if (stopping_) return;
+      if (ec) {
+        // Out of descriptors, say: try again shortly rather than spin.
+        retry_.expires_after(std::chrono::milliseconds(100));
+        retry_.async_wait([this](beast::error_code) { accept(); });
+        return;
+      }
+      set_cloexec(socket.native_handle());
+      if (connections < max_connections) std::make_shared<Connection>(std::move(socket), *this)->start();
+      accept();
+    });
+  }
+
+  void wait_signal() {
+    signals_.async_wait([this](beast::error_code ec, int number) {
+      if (ec) return;
+      if (number == SIGCHLD) reap();
+      else stop();
+      if (stopping_ && children_.empty()) {
+        io_.stop();
+        return;
+      }
+      wait_signal();
+    });
+  }
+
+  void reap() {
+    int status = 0;
+    pid_t pid;
+    while ((pid = waitpid(-1, &status, WNOHANG)) > 0) {
+      const auto it = children_.find(pid);
+      if (it == children_.end()) continue;
+      // A session that died of a fault could not write its own line.
+      if (WIFSIGNALED(status) && WTERMSIG(status) != SIGTERM && WTERMSIG(status) != SIGHUP) {
+        std::string error;
+        append_session_log(output_fd_,
+                           session_log_line(it->second, "-", program_,
+                                            "error (signal " + std::to_string(WTERMSIG(status)) + ")"),
+                           &error);
+      }
+      nodes_.erase(it->second);
+      children_.erase(it);
+    }
+  }
+
+  void stop() {
+    if (stopping_) return;
+    stopping_ = true;
+    beast::error_code ec;
+    acceptor_.close(ec);
+    for (const auto& [pid, node] : children_) kill(pid, SIGTERM);
+    // Sessions that do not end in time are not waited for longer.
+    retry_.expires_after(std::chrono::seconds(3));
+    retry_.async_wait([this](beast::error_code) { io_.stop(); });
+    if (children_.empty()) io_.stop();
+  }
+
+  const char* program_;
+  Options options_;
+  net::io_context io_{1};
+  tcp::acceptor acceptor_{io_};
+  net::signal_set signals_{io_, SIGCHLD, SIGTERM, SIGINT};
+  net::steady_timer retry_{io_};
+  std::map<pid_t, int> children_;  // session process -> node
+  std::map<int, pid_t> nodes_;
+  int output_fd_ = -1;
+  bool stopping_ = false;
+};
+
+Connection::~Connection() { --server_.connections; }
+
+void Connection::read() {
+  if (requests_ == 0) ++server_.connections;
+  parser_.emplace();
+  parser_->header_limit(4096);
+  parser_->body_limit(0);
+  stream_.expires_after(request_limit);
+  http::async_read(stream_, buffer_, *parser_, [self = shared_from_this()](beast::error_code ec, size_t) {
+    if (ec == http::error::end_of_stream || ec == beast::error::timeout || ec == net::error::eof ||
+        ec == net::error::connection_reset) {
+      beast::error_code ignored;
+      self->stream_.socket().shutdown(tcp::socket::shutdown_both, ignored);
+      return;
+    }
+    if (ec) {
+      self->send_text(http::status::bad_request, "This is not a request the board understands.\n");
+      return;
+    }
+    ++self->requests_;
+    self->answer();
+  });
+}
+
+void Connection::answer() {
+  const auto& request = parser_->get();
+  const beast::string_view target = request.target();
+  const size_t query = target.find('?');
+  const beast::string_view path = target.substr(0, query);
+  if (path == session_path && !server_.stopping()) {
+    if (!websocket::is_upgrade(request) || request.method() != http::verb::get) {
+      send_text(http::status::bad_request, "This address is the board's WebSocket.\n");
+      return;
+    }
+    if (!key_allowed(request[http::field::sec_websocket_key]) || request[http::field::sec_websocket_version] != "13") {
+      send_text(http::status::bad_request, "The WebSocket upgrade is not one the board understands.\n");
+      return;
+    }
+    if (server_.full()) {
+      tell_full();
+      return;
+    }
+    hand_over();
+    return;
+  }
+  if (request.method() != http::verb::get && request.method() != http::verb::head) {
+    send_text(http::status::method_not_allowed, "The board only serves its page.\n");
+    return;
+  }
+  if (path == "/" && server_.full()) {
+    if (const PageFile* full = find_page_file("/full.html", 10)) send_file(*full, http::status::service_unavailable);
+    return;
+  }
+  const PageFile* file = find_page_file(path.data(), path.size());
+  if (file == nullptr) {
+    send_text(http::status::not_found, "There is nothing here.\n");
+    return;
+  }
+  send_file(*file, http::status::ok);
+}
+
+template <class Response>
+void Connection::send(std::shared_ptr<Response> response) {
+  const bool keep = response->keep_alive() && requests_ < requests_per_connection;
+  response->keep_alive(keep);
+  for (const auto& header : security_headers) response->set(header[0], header[1]);
+  response->prepare_payload();
+  response_ = response;
+  stream_.expires_after(request_limit);
+  http::async_write(stream_, *response, [self = shared_from_this(), keep](beast::error_code ec, size_t) {
+    self->response_.reset();
+    if (!ec && keep) {
+      self->read();
+      return;
+    }
+    beast::error_code ignored;
+    self->stream_.socket().shutdown(tcp::socket::shutdown_send, ignored);
+  });
+}
+
+void Connection::send_file(const PageFile& file, http::status status) {
+  const bool head = parser_->get().method() == http::verb::head;
+  auto response = std::make_shared<http::response<http::span_body<const char>>>(status, parser_->get().version());
+  response->set(http::field::content_type, file.content_type);
+  response->keep_alive(parser_->get().keep_alive());
+  if (!head) response->body() = beast::span<const char>(reinterpret_cast<const char*>(file.data), file.size);
+  send(response);
+}
+
+void Connection::send_text(http::status status, const char* text) {
+  auto response = std::make_shared<http::response<http::string_body>>(status, 11);
+  response->set(http::field::content_type, "text/plain; charset=utf-8");
+  response->keep_alive(false);
+  response->body() = text;
+  send(response);
+}
+
+// The socket goes to the session process, which answers the upgrade itself.
+void Connection::hand_over() {
+  if (buffer_.size() != 0) {
+    // Bytes after the upgrade request, before the answer: no browser sends them.
+    send_text(http::status::bad_request, "Nothing may follow the upgrade request before its answer.\n");
+    return;
+  }
+  const std::string key(parser_->get()[http::field::sec_websocket_key]);
+  stream_.expires_never();
+  beast::error_code ec;
+  const int fd = stream_.socket().release(ec);
+  if (ec) return;
+  server_.start_session(fd, key);
+  close(fd);
+}
+
+// A full board answers the upgrade here, says so in an end message and closes.
+void Connection::tell_full() {
+  auto ws = std::make_shared<websocket::stream<beast::tcp_stream>>(std::move(stream_));
+  ws->set_option(websocket::stream_base::timeout::suggested(beast::role_type::server));
+  auto request = std::make_shared<http::request<http::empty_body>>(parser_->release());
+  ws->async_accept(*request, [ws, request](beast::error_code ec) {
+    if (ec) return;
+    auto message = std::make_shared<std::string>();
+    message->push_back(static_cast<char>(PageMessage::end));
+    message->push_back(static_cast<char>(SessionEnd::full));
+    *message += "The board is full. Please try again in a little while.";
+    ws->binary(true);
+    ws->async_write(net::buffer(*message), [ws, message](beast::error_code e, size_t) {
+      if (e) return;
+      ws->async_close(websocket::close_code::try_again_later, [ws](beast::error_code) {});
+    });
+  });
+}
+
+}  // namespace
+
+int serve_web(const char* program_name, const Options& options) {
+  Server server(program_name, options);
+  return server.run();
+}

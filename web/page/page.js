@@ -1,0 +1,340 @@
+// The page of kwz on the web: draws the session's VGA text mode on a 720x400 canvas exactly as
+// the program's window does (machine/scan_out.cpp: the start address, the preset row scan, the
+// cursor on its scan lines, both blinks, the DAC's 6-bit colours), sends the keys, plays the
+// tunes. The messages are those of hosts/web/page_protocol.h; a change there is a change here.
+'use strict';
+
+(function () {
+  const width = 720, height = 400, aspectHeight = 540;
+  const memoryCells = 16384;  // 32 KiB of screen memory, where the scan-out wraps
+  const jitterSeconds = 0.08;  // how far ahead of the clock the sound is scheduled
+  const attributeToDac = [0, 1, 2, 3, 4, 5, 20, 7, 56, 57, 58, 59, 60, 61, 62, 63];
+  // NamedKey of machine/pc_keys.h, in its order: the number is the enum's.
+  const namedKeys = {
+    Enter: 1, Tab: 2, Backspace: 3, Escape: 4, ArrowUp: 5, ArrowDown: 6, ArrowLeft: 7, ArrowRight: 8,
+    Home: 9, End: 10, PageUp: 11, PageDown: 12, Insert: 13, Delete: 14,
+    F1: 15, F2: 16, F3: 17, F4: 18, F5: 19, F6: 20, F7: 21, F8: 22, F9: 23, F10: 24, Pause: 27,
+  };
+  const message = { hello: 1, frame: 2, sound: 3, bell: 4, end: 5 };
+
+  const canvas = document.getElementById('vga');
+  const context = canvas.getContext('2d', { alpha: false });
+  const image = context.createImageData(width, height);
+  const pixels = new Uint32Array(image.data.buffer);
+  const overlay = document.getElementById('overlay');
+  const startButton = document.getElementById('start');
+  const note = document.getElementById('note');
+  const soundButton = document.getElementById('sound');
+  const aspectBox = document.getElementById('aspect');
+  const status = document.getElementById('status');
+
+  // What the session has sent: screen memory, the DAC, the CRT controller, the glyphs.
+  const memory = new Uint8Array(memoryCells * 2);
+  const dac = new Uint8Array(768);
+  const glyphs = new Uint16Array(256 * 16);
+  const colours = new Uint32Array(256);
+  const crt = { start: 0, preset: 0, cursor: 0, cursorStart: 32, cursorEnd: 0, frame: 0 };
+  let haveGlyphs = false, drawPending = false, drawn = 0;
+  let socket = null, started = false, ended = false;
+
+  // For tests and the curious: what the page has drawn and heard.
+  const state = { frame: -1, drawn: 0, soundPackets: 0, soundDecoded: 0, ended: '', program: '' };
+  window.kwz = state;
+
+  // The DAC's converter: a 6-bit component to 8 bits by repeating its top bits (63 is 255).
+  function widen(v) {
+    v &= 63;
+    return (v << 2) | (v >> 4);
+  }
+
+  function draw() {
+    drawPending = false;
+    if (!haveGlyphs) return;
+    for (let i = 0; i < 256; i++)  // ImageData's bytes are R, G, B, A: little-endian 0xAABBGGRR
+      colours[i] = (0xFF000000 | (widen(dac[i * 3 + 2]) << 16) | (widen(dac[i * 3 + 1]) << 8) | widen(dac[i * 3])) >>> 0;
+    const preset = crt.preset & 15;  // four bits of row scan counter in a 16-line mode
+    const cursorShown = crt.cursorStart <= crt.cursorEnd && (crt.frame & 8) === 0;
+    const blinkOn = (crt.frame & 16) === 0;
+    let p = 0;
+    for (let y = 0; y < height; y++) {
+      const line = preset + y;
+      const glyphLine = line & 15;
+      const rowAddress = crt.start + (line >> 4) * 80;
+      const cursorLine = cursorShown && glyphLine >= crt.cursorStart && glyphLine <= crt.cursorEnd;
+      for (let column = 0; column < 80; column++) {
+        const address = (rowAddress + column) % memoryCells;
+        const code = memory[address * 2], attribute = memory[address * 2 + 1];
+        const fg = colours[attributeToDac[attribute & 15]];
+        const bg = colours[attributeToDac[(attribute >> 4) & 7]];
+        let bits = glyphs[code * 16 + glyphLine];
+        if ((attribute & 0x80) !== 0 && !blinkOn) bits = 0;
+        if (cursorLine && address === crt.cursor) bits = 0x1FF;
+        for (let x = 0; x < 9; x++) pixels[p++] = (bits & (0x100 >> x)) !== 0 ? fg : bg;
+      }
+    }
+    context.putImageData(image, 0, 0);
+    state.frame = crt.frame;
+    state.drawn = ++drawn;
+  }
+
+  function drawSoon() {
+    if (drawPending) return;
+    drawPending = true;
+    requestAnimationFrame(draw);
+  }
+
+  function takeHello(bytes, view) {
+    for (let i = 0; i < 256 * 16; i++) glyphs[i] = view.getUint16(3 + i * 2, true);
+    haveGlyphs = true;
+    state.program = new TextDecoder().decode(bytes.subarray(3 + 256 * 16 * 2));
+    if (state.program) document.title = state.program + ' (kwz)';
+  }
+
+  function takeFrame(bytes, view) {
+    let o = 1;
+    crt.frame = view.getUint32(o, true);
+    const parts = view.getUint8(o + 4);
+    o += 5;
+    if (parts & 1) {
+      crt.start = view.getUint16(o, true);
+      crt.preset = view.getUint8(o + 2);
+      o += 3;
+    }
+    if (parts & 2) {
+      crt.cursor = view.getUint16(o, true);
+      crt.cursorStart = view.getUint8(o + 2);
+      crt.cursorEnd = view.getUint8(o + 3);
+      o += 4;
+    }
+    if (parts & 4) {
+      let runs = view.getUint16(o, true);
+      o += 2;
+      while (runs-- > 0) {
+        const first = view.getUint8(o), n = view.getUint16(o + 1, true);
+        o += 3;
+        dac.set(bytes.subarray(o, o + n * 3), first * 3);
+        o += n * 3;
+      }
+    }
+    if (parts & 8) {
+      let runs = view.getUint16(o, true);
+      o += 2;
+      while (runs-- > 0) {
+        const first = view.getUint16(o, true), n = view.getUint16(o + 2, true);
+        o += 4;
+        memory.set(bytes.subarray(o, o + n * 2), first * 2);
+        o += n * 2;
+      }
+    }
+    drawSoon();
+  }
+
+  // Sound: the browser's own Opus decoder, then Web Audio, each packet scheduled right after
+  // the one before, a little ahead of the clock; after a gap or a drift the schedule starts
+  // again from the clock.
+  let audio = null, gain = null, decoder = null, playAt = 0, soundOn = true;
+
+  function startSound() {
+    if (typeof AudioDecoder === 'undefined' || typeof AudioContext === 'undefined') {
+      soundOn = false;
+      soundButton.disabled = true;
+      soundButton.textContent = 'Sound: not here';
+      note.textContent = 'This browser cannot decode the sound on this page (it needs https or a recent browser).';
+      return;
+    }
+    audio = new AudioContext({ sampleRate: 48000, latencyHint: 'interactive' });
+    gain = audio.createGain();
+    gain.connect(audio.destination);
+    decoder = new AudioDecoder({
+      output: playDecoded,
+      error: () => { decoder = null; },
+    });
+    decoder.configure({ codec: 'opus', sampleRate: 48000, numberOfChannels: 1 });
+  }
+
+  function playDecoded(data) {
+    const n = data.numberOfFrames;
+    if (!soundOn || audio === null) {
+      data.close();
+      return;
+    }
+    const buffer = audio.createBuffer(1, n, data.sampleRate);
+    data.copyTo(buffer.getChannelData(0), { planeIndex: 0, format: 'f32-planar' });
+    data.close();
+    state.soundDecoded++;
+    const now = audio.currentTime;
+    if (playAt < now + 0.005 || playAt > now + 0.5) playAt = now + jitterSeconds;
+    const source = audio.createBufferSource();
+    source.buffer = buffer;
+    source.connect(gain);
+    source.start(playAt);
+    playAt += buffer.duration;
+  }
+
+  function takeSound(bytes, view) {
+    state.soundPackets++;
+    if (!soundOn || decoder === null) return;
+    const number = view.getUint32(1, true);
+    decoder.decode(new EncodedAudioChunk({ type: 'key', timestamp: number * 20000, data: bytes.subarray(5) }));
+  }
+
+  function bell() {
+    if (!soundOn || audio === null) return;
+    const tone = audio.createOscillator();
+    const level = audio.createGain();
+    tone.type = 'square';
+    tone.frequency.value = 800;
+    level.gain.value = 0.1;
+    tone.connect(level);
+    level.connect(audio.destination);
+    tone.start();
+    tone.stop(audio.currentTime + 0.12);
+  }
+
+  function send(bytes) {
+    if (socket !== null && socket.readyState === WebSocket.OPEN) socket.send(bytes);
+  }
+
+  function setSound(on) {
+    soundOn = on;
+    soundButton.textContent = on ? 'Sound: on' : 'Sound: off';
+    send(new Uint8Array([2, on ? 1 : 0]));
+    if (audio !== null) {
+      if (on) audio.resume();
+      else audio.suspend();
+    }
+    playAt = 0;
+  }
+
+  function takeEnd(bytes) {
+    ended = true;
+    state.ended = new TextDecoder().decode(bytes.subarray(2));
+    status.textContent = state.ended;
+    if (bytes[1] === 4) {  // the board is full: nothing to show but that
+      note.textContent = state.ended;
+      startButton.textContent = 'Try again';
+      overlay.classList.remove('hidden');
+      started = false;
+    }
+  }
+
+  function connect() {
+    const url = new URL('session', window.location.href);
+    url.protocol = url.protocol === 'https:' ? 'wss:' : 'ws:';
+    socket = new WebSocket(url.href);
+    socket.binaryType = 'arraybuffer';
+    status.textContent = 'Connecting...';
+    socket.onopen = () => {
+      status.textContent = 'Connected.';
+      if (!soundOn) send(new Uint8Array([2, 0]));
+    };
+    socket.onmessage = (event) => {
+      const bytes = new Uint8Array(event.data);
+      const view = new DataView(event.data);
+      try {
+        switch (bytes[0]) {
+          case message.hello: takeHello(bytes, view); break;
+          case message.frame: takeFrame(bytes, view); break;
+          case message.sound: takeSound(bytes, view); break;
+          case message.bell: bell(); break;
+          case message.end: takeEnd(bytes); break;
+          default: break;
+        }
+      } catch (e) {
+        status.textContent = 'A message from the board could not be read.';
+      }
+    };
+    socket.onclose = () => {
+      socket = null;
+      if (!ended) status.textContent = 'The connection has closed. Reload the page to start again.';
+      if (decoder !== null && decoder.state !== 'closed') decoder.close();
+      decoder = null;
+    };
+  }
+
+  function start() {
+    if (started) return;
+    started = true;
+    ended = false;
+    note.textContent = '';
+    overlay.classList.add('hidden');
+    if (audio === null) startSound();
+    canvas.focus();
+    connect();
+  }
+
+  // Keys: the PC's keys as (named key, modifiers, character); the browser keeps F11, F12 and
+  // what the visitor types with the Meta key, and Ctrl+V stays a paste.
+  function sendKey(named, modifiers, character) {
+    const record = new Uint8Array(7);
+    record[0] = 1;
+    record[1] = named;
+    record[2] = modifiers;
+    new DataView(record.buffer).setUint32(3, character, true);
+    send(record);
+  }
+
+  document.addEventListener('keydown', (event) => {
+    if (!started) {
+      if (event.key === 'Enter' || event.key === ' ') {
+        event.preventDefault();
+        start();
+      }
+      return;
+    }
+    if (event.metaKey || event.isComposing) return;
+    const altGraph = event.getModifierState && event.getModifierState('AltGraph');
+    const ctrl = event.ctrlKey && !altGraph, alt = event.altKey && !altGraph;
+    if (ctrl && (event.key === 'v' || event.key === 'V')) return;
+    let named = namedKeys[event.key] || 0;
+    let character = 0;
+    if (named === 0) {
+      const chars = Array.from(event.key);
+      if (chars.length !== 1) return;  // Shift, Control, Dead, Unidentified...
+      character = chars[0].codePointAt(0);
+    }
+    const modifiers = (event.shiftKey && named !== 0 ? 1 : 0) | (ctrl ? 2 : 0) | (alt ? 4 : 0);
+    event.preventDefault();
+    sendKey(named, modifiers, character);
+  });
+
+  document.addEventListener('paste', (event) => {
+    if (!started) return;
+    const text = event.clipboardData ? event.clipboardData.getData('text') : '';
+    event.preventDefault();
+    if (!text) return;
+    const utf8 = new TextEncoder().encode(text.slice(0, 4000));
+    const bytes = new Uint8Array(utf8.length + 1);
+    bytes[0] = 3;
+    bytes.set(utf8, 1);
+    send(bytes.subarray(0, Math.min(bytes.length, 8192)));
+  });
+
+  // The largest whole scale that fits, in device pixels, stretched to 4:3 when asked.
+  function fit() {
+    const ratio = window.devicePixelRatio || 1;
+    const pictureHeight = aspectBox.checked ? aspectHeight : height;
+    const bar = document.getElementById('bar').offsetHeight;
+    const scale = Math.max(1, Math.floor(Math.min(window.innerWidth * ratio / width,
+      (window.innerHeight - bar) * ratio / pictureHeight)));
+    canvas.style.width = (width * scale / ratio) + 'px';
+    canvas.style.height = (pictureHeight * scale / ratio) + 'px';
+  }
+
+  try {
+    aspectBox.checked = window.localStorage.getItem('kwz-aspect') === '1';
+  } catch (e) { /* storage refused: the default */ }
+  aspectBox.addEventListener('change', () => {
+    try { window.localStorage.setItem('kwz-aspect', aspectBox.checked ? '1' : '0'); } catch (e) { /* kept for this visit */ }
+    fit();
+    canvas.focus();
+  });
+  soundButton.addEventListener('click', () => {
+    setSound(!soundOn);
+    canvas.focus();
+  });
+  startButton.addEventListener('click', start);
+  window.addEventListener('resize', fit);
+  fit();
+  context.fillRect(0, 0, width, height);
+})();
