@@ -131,6 +131,11 @@ bool WebLink::accept(int fd, const std::string& key, Events* events, std::string
   m.ws.read_message_max(visitor_message_max_bytes);
   m.ws.binary(true);
   m.ws.auto_fragment(false);
+  // A visitor's close frame ends the session at once; Beast's answer and the wait for the
+  // visitor's end of the TCP connection need not hold it up.
+  m.ws.control_callback([&m](websocket::frame_type kind, beast::string_view) {
+    if (kind == websocket::frame_type::close) m.is_open = false;
+  });
 
   bool done = false;
   beast::error_code result;

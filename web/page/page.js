@@ -334,6 +334,11 @@
     canvas.focus();
   });
   startButton.addEventListener('click', start);
+  // A visitor who goes elsewhere has left: the session ends now, not when the page is dropped
+  // from the browser's cache of pages.
+  window.addEventListener('pagehide', () => {
+    if (socket !== null) socket.close();
+  });
   window.addEventListener('resize', fit);
   fit();
   context.fillRect(0, 0, width, height);

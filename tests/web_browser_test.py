@@ -1,0 +1,360 @@
+#!/usr/bin/python3
+# The programs on the web in a real browser: Debian's Chromium, headless, driven through
+# chromedriver by selenium, against the real server (--web) and its session processes. The
+# canvas after the first fade against the headless PNG of the same clock, pixel for pixel; a
+# form typed and saved in the browser against the headless run's file; a closed tab's session
+# gone within a second; two browsers with a session and a folder each; --max-sessions.
+# Usage: web_browser_test.py BUILD_DIR  (exit 77, ctest's skip, when Chromium cannot start)
+import glob
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+import unittest
+import zlib
+
+BUILD = os.path.abspath(sys.argv[1]) if len(sys.argv) > 1 else os.path.abspath('build')
+CLOCK = '1996-03-05T10:00:00.00'
+SKIP = 77
+
+
+def read_png(path_or_bytes):
+    """The pixels of an 8-bit RGB or RGBA PNG, as rows of (r, g, b) bytes: width, height, bytes."""
+    data = path_or_bytes
+    if not isinstance(data, bytes):
+        with open(path_or_bytes, 'rb') as f:
+            data = f.read()
+    assert data[:8] == b'\x89PNG\r\n\x1a\n', 'not a PNG'
+    at, idat, width, height, channels = 8, b'', 0, 0, 0
+    while at < len(data):
+        length = int.from_bytes(data[at:at + 4], 'big')
+        kind = data[at + 4:at + 8]
+        body = data[at + 8:at + 8 + length]
+        at += 12 + length
+        if kind == b'IHDR':
+            width, height = int.from_bytes(body[0:4], 'big'), int.from_bytes(body[4:8], 'big')
+            assert body[8] == 8 and body[12] == 0, 'only 8-bit, not interlaced'
+            channels = {2: 3, 6: 4}[body[9]]
+        elif kind == b'IDAT':
+            idat += body
+    raw = zlib.decompress(idat)
+    stride = width * channels
+    out = bytearray()
+    previous = bytearray(stride)
+    for y in range(height):
+        line = raw[y * (stride + 1):(y + 1) * (stride + 1)]
+        kind, row = line[0], bytearray(line[1:])
+        for i in range(stride):
+            a = row[i - channels] if i >= channels else 0
+            b = previous[i]
+            c = previous[i - channels] if i >= channels else 0
+            if kind == 1:
+                row[i] = (row[i] + a) & 255
+            elif kind == 2:
+                row[i] = (row[i] + b) & 255
+            elif kind == 3:
+                row[i] = (row[i] + (a + b) // 2) & 255
+            elif kind == 4:
+                p = a + b - c
+                pa, pb, pc = abs(p - a), abs(p - b), abs(p - c)
+                row[i] = (row[i] + (a if pa <= pb and pa <= pc else b if pb <= pc else c)) & 255
+        previous = row
+        for x in range(width):
+            out += row[x * channels:x * channels + 3]
+    return width, height, bytes(out)
+
+
+def write_png(path, width, height, rgb):
+    """An 8-bit RGB PNG of the pixels, to look at what a failing case saw."""
+    def chunk(kind, body):
+        return len(body).to_bytes(4, 'big') + kind + body + zlib.crc32(kind + body).to_bytes(4, 'big')
+    raw = b''.join(b'\0' + rgb[y * width * 3:(y + 1) * width * 3] for y in range(height))
+    header = width.to_bytes(4, 'big') + height.to_bytes(4, 'big') + bytes([8, 2, 0, 0, 0])
+    with open(path, 'wb') as f:
+        f.write(b'\x89PNG\r\n\x1a\n' + chunk(b'IHDR', header) + chunk(b'IDAT', zlib.compress(raw)) + chunk(b'IEND', b''))
+
+
+def headless(program, folder, keys='', idle_ms=4000, screen=None, wav=None):
+    args = [os.path.join(BUILD, program), '--headless', '--clock', CLOCK, '--idle-limit', str(idle_ms)]
+    if keys:
+        args += ['--keys', keys]
+    if screen:
+        args += ['--screen-out', screen]
+    if wav:
+        args += ['--wav', wav]
+    subprocess.run(args, cwd=folder, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, check=False)
+
+
+class WebServer:
+    """appform --web on a free port of localhost, its output folder a fresh one."""
+
+    def __init__(self, program='appform', extra=()):
+        self.folder = tempfile.mkdtemp(prefix='kwz-web-')
+        self.output = os.path.join(self.folder, 'out')
+        os.mkdir(self.output)
+        self.process = subprocess.Popen(
+            [os.path.join(BUILD, program), '--web', '127.0.0.1:0', '--output-dir', self.output, '--clock', CLOCK,
+             *extra], cwd=self.folder, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
+        line = self.process.stdout.readline()
+        if 'listening on' not in line:
+            raise RuntimeError('the server did not start: ' + line)
+        self.url = 'http://127.0.0.1:%s/' % line.strip().rsplit(':', 1)[1]
+
+    def sessions(self):
+        """The session processes alive now (the server's children that are not zombies)."""
+        found = []
+        for stat in glob.glob('/proc/[0-9]*/stat'):
+            try:
+                with open(stat) as f:
+                    text = f.read()
+            except OSError:
+                continue
+            fields = text[text.rindex(')') + 2:].split()
+            if int(fields[1]) == self.process.pid and fields[0] != 'Z':
+                found.append(int(stat.split('/')[2]))
+        return found
+
+    def session_folders(self):
+        return sorted(p for p in glob.glob(os.path.join(self.output, 'session-*')) if os.path.isdir(p))
+
+    def log_lines(self):
+        path = os.path.join(self.output, 'door.log')
+        if not os.path.exists(path):
+            return []
+        with open(path) as f:
+            return f.read().splitlines()
+
+    def close(self):
+        self.process.terminate()
+        try:
+            self.process.wait(10)
+        except subprocess.TimeoutExpired:
+            self.process.kill()
+        self.process.stdout.close()
+        shutil.rmtree(self.folder, ignore_errors=True)
+
+
+def browser():
+    from selenium import webdriver
+    from selenium.webdriver.chrome.service import Service
+    options = webdriver.ChromeOptions()
+    options.binary_location = '/usr/bin/chromium'
+    for a in ('--headless=new', '--no-sandbox', '--disable-gpu', '--window-size=1500,1000',
+              '--autoplay-policy=no-user-gesture-required', '--force-device-scale-factor=1'):
+        options.add_argument(a)
+    return webdriver.Chrome(service=Service('/usr/bin/chromedriver'), options=options)
+
+
+def wait_for(condition, timeout_s, what):
+    deadline = time.monotonic() + timeout_s
+    while time.monotonic() < deadline:
+        value = condition()
+        if value:
+            return value
+        time.sleep(0.05)
+    raise AssertionError('timed out waiting for ' + what)
+
+
+def start_page(driver, url):
+    from selenium.webdriver.common.by import By
+    driver.get(url)
+    driver.find_element(By.ID, 'start').click()
+    wait_for(lambda: driver.execute_script('return window.kwz.drawn') > 0, 10, 'the first picture')
+
+
+# The canvas's pixels as RGB bytes, read at its own size (720x400) whatever the page's scale.
+CANVAS_RGB = """
+const c = document.getElementById('vga');
+const d = c.getContext('2d').getImageData(0, 0, c.width, c.height).data;
+let s = '';
+for (let i = 0; i < d.length; i += 4) s += String.fromCharCode(d[i], d[i + 1], d[i + 2]);
+return [c.width, c.height, btoa(s)];
+"""
+
+
+def canvas_rgb(driver):
+    import base64
+    width, height, data = driver.execute_script(CANVAS_RGB)
+    return width, height, base64.b64decode(data)
+
+
+def first_difference(a, b, width):
+    for i in range(min(len(a), len(b)) // 3):
+        if a[i * 3:i * 3 + 3] != b[i * 3:i * 3 + 3]:
+            return 'first difference at x=%d y=%d: page %s, headless %s' % (
+                i % width, i // width, tuple(a[i * 3:i * 3 + 3]), tuple(b[i * 3:i * 3 + 3]))
+    return 'sizes differ'
+
+
+def type_keys(driver, keys, pause_s=0.15):
+    """Types the keys into the page one at a time; a number in the list is a pause in seconds."""
+    from selenium.webdriver.common.action_chains import ActionChains
+    for key in keys:
+        if isinstance(key, (int, float)):
+            time.sleep(key)
+            continue
+        ActionChains(driver).send_keys(key).perform()
+        time.sleep(pause_s)
+
+
+def retrace_end_ms(frame):
+    """The moment frame number `frame` is shown, rounded up to the millisecond (machine/pc.cpp)."""
+    us = ((frame * 449 + 2) * 1000000 + 31469 - 1) // 31469
+    return (us + 999) // 1000
+
+
+class Picture(unittest.TestCase):
+    def test_first_screen_after_the_fade_is_the_headless_png(self):
+        for program in ('appform', 'reqform'):
+            with self.subTest(program=program):
+                folder = tempfile.mkdtemp(prefix='kwz-png-')
+                server = WebServer(program)
+                driver = browser()
+                try:
+                    start_page(driver, server.url)
+                    time.sleep(6)  # past the first fade; reqform's spinner still turns
+                    frame, w, h, data = driver.execute_script('return [window.kwz.frame].concat((function () {' +
+                                                              CANVAS_RGB + '})())')
+                    import base64
+                    shown = base64.b64decode(data)
+                    # The headless run of the same clock, stopped at the moment of the page's frame.
+                    headless(program, folder, idle_ms=retrace_end_ms(frame), screen=os.path.join(folder, 'first.png'))
+                    width, height, expected = read_png(os.path.join(folder, 'first.png'))
+                    self.assertEqual((w, h), (width, height))
+                    if shown != expected:
+                        write_png(program + '-page.png', w, h, shown)
+                    self.assertTrue(shown == expected, 'frame %d: %s' % (frame, first_difference(shown, expected, width)))
+                finally:
+                    driver.quit()
+                    server.close()
+                    shutil.rmtree(folder, ignore_errors=True)
+
+
+class Form(unittest.TestCase):
+    def test_a_form_typed_in_the_browser_saves_the_headless_file(self):
+        from selenium.webdriver.common.keys import Keys
+        # Open the form, fill three fields, save with F10; the pauses let the fades pass.
+        browser_keys = [3, Keys.ENTER, 3, *'Zed', Keys.ENTER, *'zed@example.org', Keys.ENTER, *'Tallinn',
+                        Keys.ARROW_UP, Keys.ARROW_DOWN, Keys.BACKSPACE, 'n', Keys.F10, 4]
+        script = '<Enter>Zed<Enter>zed@example.org<Enter>Tallinn<Up><Down><BS>n<F10>'
+        folder = tempfile.mkdtemp(prefix='kwz-form-')
+        server = WebServer()
+        driver = browser()
+        try:
+            headless('appform', folder, keys=script, idle_ms=3000)
+            saved = [f for f in os.listdir(folder) if f.endswith('.kwz')]
+            self.assertEqual(len(saved), 1, 'the headless run saved one file')
+            start_page(driver, server.url)
+            type_keys(driver, browser_keys)
+            sessions = server.session_folders()
+            self.assertEqual(len(sessions), 1)
+            self.assertEqual(sorted(os.listdir(sessions[0])), saved)
+            with open(os.path.join(folder, saved[0]), 'rb') as f:
+                expected = f.read()
+            with open(os.path.join(sessions[0], saved[0]), 'rb') as f:
+                got = f.read()
+            self.assertEqual(got, expected)
+            driver.get('about:blank')
+            wait_for(lambda: not server.sessions(), 5, 'the session to end')
+            self.assertIn('saved ' + saved[0], server.log_lines()[-1])
+        finally:
+            driver.quit()
+            server.close()
+            shutil.rmtree(folder, ignore_errors=True)
+
+
+class Sessions(unittest.TestCase):
+    def test_a_closed_tab_ends_its_session_within_a_second(self):
+        server = WebServer()
+        driver = browser()
+        try:
+            first = driver.current_window_handle
+            driver.switch_to.new_window('tab')
+            start_page(driver, server.url)
+            [pid] = wait_for(server.sessions, 5, 'a session process')
+            closed_at = time.monotonic()
+            driver.close()
+            driver.switch_to.window(first)
+            while pid in server.sessions():
+                self.assertLess(time.monotonic() - closed_at, 1.0, 'the session outlived its tab by a second')
+                time.sleep(0.01)
+            wait_for(lambda: server.log_lines(), 2, 'the log line')
+            self.assertTrue(server.log_lines()[-1].endswith(' left'), server.log_lines()[-1])
+        finally:
+            driver.quit()
+            server.close()
+
+    def test_two_browsers_at_once_get_a_session_and_a_folder_each(self):
+        server = WebServer()
+        drivers = [browser(), browser()]
+        try:
+            for d in drivers:
+                start_page(d, server.url)
+            self.assertEqual(len(wait_for(lambda: len(server.sessions()) == 2 and server.sessions(), 5,
+                                          'two sessions')), 2)
+            folders = server.session_folders()
+            self.assertEqual(len(folders), 2)
+            self.assertNotEqual(folders[0], folders[1])
+            # Each page is drawn by its own session: a key in one moves only that one's menu.
+            from selenium.webdriver.common.action_chains import ActionChains
+            from selenium.webdriver.common.keys import Keys
+            time.sleep(3)
+            before = [canvas_rgb(d)[2] for d in drivers]
+            ActionChains(drivers[0]).send_keys(Keys.ARROW_DOWN).perform()
+            time.sleep(1.5)
+            after = [canvas_rgb(d)[2] for d in drivers]
+            self.assertNotEqual(before[0], after[0], 'the first page did not follow its key')
+            self.assertEqual(before[1], after[1], "the second page moved with the first one's key")
+        finally:
+            for d in drivers:
+                d.quit()
+            server.close()
+
+    def test_max_sessions_holds(self):
+        from selenium.webdriver.common.by import By
+        server = WebServer(extra=('--max-sessions', '1'))
+        drivers = [browser(), browser()]
+        try:
+            drivers[1].get(server.url)  # loaded while a line is free
+            start_page(drivers[0], server.url)
+            wait_for(lambda: len(server.sessions()) == 1, 5, 'the first session')
+            drivers[1].find_element(By.ID, 'start').click()
+            ended = wait_for(lambda: drivers[1].execute_script('return window.kwz.ended'), 5, 'the refusal')
+            self.assertIn('full', ended)
+            drivers[1].get(server.url)
+            self.assertIn('The board is full', drivers[1].page_source)
+            self.assertEqual(len(server.sessions()), 1)
+            # The line taken is given back when its visitor leaves.
+            drivers[0].get('about:blank')
+            wait_for(lambda: not server.sessions(), 3, 'the first session to end')
+            start_page(drivers[1], server.url)
+            self.assertEqual(len(wait_for(server.sessions, 5, 'the second session')), 1)
+        finally:
+            for d in drivers:
+                d.quit()
+            server.close()
+
+
+def chromium_starts():
+    if not (os.path.exists('/usr/bin/chromium') and os.path.exists('/usr/bin/chromedriver')):
+        return 'Debian chromium and chromium-driver are not installed'
+    try:
+        import selenium  # noqa: F401
+    except ImportError:
+        return 'python3-selenium is not installed'
+    try:
+        browser().quit()
+    except Exception as e:  # whatever keeps Chromium from starting here
+        return 'Chromium cannot start: %s' % str(e).splitlines()[0]
+    return None
+
+
+if __name__ == '__main__':
+    why = chromium_starts()
+    if why:
+        print('SKIPPED: ' + why)
+        sys.exit(SKIP)
+    result = unittest.main(argv=[sys.argv[0]] + sys.argv[2:], exit=False, verbosity=2).result
+    sys.exit(0 if result.wasSuccessful() else 1)
