@@ -190,7 +190,7 @@ class WebBackend : public Backend, public WebLink::Events {
     const std::string saved = saved_files();
     if (!saved.empty()) outcome = "saved " + saved;
     else if (end_ == Ending::left) outcome = "left";
-    else if (end_ == Ending::slow) outcome = "dropped (too slow)";
+    else if (end_ == Ending::slow) outcome = "dropped (not answering)";
     else if (end_ == Ending::idle) outcome = "idle";
     else if (end_ == Ending::time_up) outcome = "time out";
     else if (result.end == RunEnd::runtime_error) outcome = "error " + std::to_string(result.runtime_error);
@@ -313,7 +313,7 @@ class WebBackend : public Backend, public WebLink::Events {
   void check_end() {
     if (sound_on_ && elapsed_us() >= next_sound_us_)
       next_sound_us_ = (elapsed_us() / sound_packet_us + 1) * sound_packet_us;
-    if (!link_.open()) end_with(Ending::left);
+    if (!link_.open()) end_with(link_.unanswered() ? Ending::slow : Ending::left);
     if (link_.stalled_us() > stall_limit_us) end_with(Ending::slow);
     if (link_.signal_seen() != 0) end_with(Ending::signal);
     const int64_t now = elapsed_us();

@@ -35,7 +35,7 @@ int64_t monotonic_us() {
 namespace {
 
 // A visitor silent this long is pinged; silent for as long again, dropped.
-constexpr auto silence_limit = std::chrono::seconds(20);
+constexpr auto silence_limit = std::chrono::seconds(10);
 constexpr auto handshake_limit = std::chrono::seconds(5);
 
 }  // namespace
@@ -52,6 +52,7 @@ struct WebLink::Impl {
   bool is_open = false;
   bool closing = false;
   bool timer_fired = true;
+  bool unanswered = false;  // the visitor stopped answering pings
   int signal = 0;
   int64_t waiting_since_us = 0;  // when the message at the queue's head began to wait
   Events* events = nullptr;
@@ -60,6 +61,7 @@ struct WebLink::Impl {
   void read() {
     ws.async_read(in, [this](beast::error_code ec, size_t) {
       if (ec) {
+        unanswered = ec == beast::error::timeout;
         is_open = false;
         return;
       }
@@ -193,6 +195,7 @@ void WebLink::run_until(int64_t deadline_us) {
 
 bool WebLink::open() const { return impl_->is_open; }
 int WebLink::signal_seen() const { return impl_->signal; }
+bool WebLink::unanswered() const { return impl_->unanswered; }
 std::string WebLink::peer() const { return impl_->peer; }
 
 void WebLink::close(int timeout_ms) {

@@ -34,6 +34,9 @@ class WebLink {
   // SIGINT comes, or deadline_us (CLOCK_MONOTONIC) passes; runs what is due.
   void run_until(int64_t deadline_us);
   bool open() const;
+  // The link closed because the visitor no longer answered (nothing read, no pong, for the
+  // silence limit): a client that stopped reading, or a line that is gone without a word.
+  bool unanswered() const;
   // The signal that came, or 0.
   int signal_seen() const;
   // Sends what is queued and a close frame, waiting at most timeout_ms, then lets go.

@@ -1,0 +1,293 @@
+// Many visitors on the web at once: appform --web on two cores (taskset -c 0,1), N simulated
+// visitors (Beast WebSocket clients on the other cores, in this process) that read every frame
+// and sound packet and press a key at human speed (every 0.8 to 1.6 s, Down and Up in turn at the
+// title menu), with the music heard or muted. Measured over a window after all are in and the
+// first fade is over: the CPU of the server and its sessions as a share of the two cores, the
+// memory of a session (PSS), the bytes a second each visitor gets (picture and sound apart), and
+// the time from a key sent to the first frame that shows a change (p50, p99).
+// KWZ_WEB_BENCH_SECONDS sets the window (20 s).
+#include <benchmark/benchmark.h>
+#include <sched.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/steady_timer.hpp>
+#include <boost/beast/core.hpp>
+#include <boost/beast/websocket.hpp>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <memory>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "hosts/web/page_protocol.h"
+#include "machine/pc_keys.h"
+
+extern char** environ;
+
+namespace {
+
+namespace net = boost::asio;
+namespace beast = boost::beast;
+namespace websocket = beast::websocket;
+using tcp = net::ip::tcp;
+using Clock = std::chrono::steady_clock;
+
+struct Visitor : std::enable_shared_from_this<Visitor> {
+  websocket::stream<beast::tcp_stream> ws;
+  beast::flat_buffer buffer;
+  net::steady_timer key_timer;
+  std::mt19937 random;
+  bool music;
+  bool counting = false;
+  bool open = false;
+  bool down = true;
+  size_t picture_bytes = 0, sound_bytes = 0;
+  Clock::time_point key_sent{};
+  bool key_pending = false;
+  std::vector<double>* latencies_ms;
+  std::string out;
+
+  Visitor(net::io_context& io, bool music_on, unsigned seed, std::vector<double>* latencies)
+      : ws(io), key_timer(io), random(seed), music(music_on), latencies_ms(latencies) {}
+
+  void start(unsigned short port) {
+    auto self = shared_from_this();
+    beast::get_lowest_layer(ws).async_connect(tcp::endpoint(net::ip::make_address("127.0.0.1"), port),
+                                              [self](beast::error_code ec) {
+                                                if (ec) return;
+                                                self->ws.async_handshake("127.0.0.1", "/session", [self](beast::error_code e) {
+                                                  if (e) return;
+                                                  self->open = true;
+                                                  self->ws.binary(true);
+                                                  if (!self->music) self->send({static_cast<char>(VisitorMessage::sound), 0});
+                                                  self->read();
+                                                  self->next_key();
+                                                });
+                                              });
+  }
+
+  void send(std::string m) {
+    out = std::move(m);
+    auto self = shared_from_this();
+    ws.async_write(net::buffer(out), [self](beast::error_code, size_t) {});
+  }
+
+  void read() {
+    auto self = shared_from_this();
+    ws.async_read(buffer, [self](beast::error_code ec, size_t n) {
+      if (ec) {
+        self->open = false;
+        return;
+      }
+      const auto* bytes = static_cast<const uint8_t*>(self->buffer.cdata().data());
+      if (self->counting) {
+        if (bytes[0] == static_cast<uint8_t>(PageMessage::sound)) self->sound_bytes += n;
+        else self->picture_bytes += n;
+      }
+      if (bytes[0] == static_cast<uint8_t>(PageMessage::frame) && n > 6 && (bytes[5] & frame_part_cells) != 0 &&
+          self->key_pending) {
+        self->key_pending = false;
+        if (self->counting)
+          self->latencies_ms->push_back(std::chrono::duration<double, std::milli>(Clock::now() - self->key_sent).count());
+      }
+      self->buffer.consume(n);
+      self->read();
+    });
+  }
+
+  void next_key() {
+    auto self = shared_from_this();
+    key_timer.expires_after(std::chrono::milliseconds(800 + random() % 800));
+    key_timer.async_wait([self](beast::error_code ec) {
+      if (ec || !self->open) return;
+      if (!self->key_pending) {
+        std::string m(1, static_cast<char>(VisitorMessage::keys));
+        m.push_back(static_cast<char>(self->down ? NamedKey::down : NamedKey::up));
+        m.append(5, '\0');
+        self->down = !self->down;
+        self->key_sent = Clock::now();
+        self->key_pending = true;
+        self->send(m);
+      }
+      self->next_key();
+    });
+  }
+};
+
+struct Server {
+  pid_t pid = -1;
+  unsigned short port = 0;
+  bool start(const std::string& output, bool music) {
+    int out[2];
+    if (pipe(out) != 0) return false;
+    std::vector<std::string> args = {"/usr/bin/taskset", "-c", "0,1", std::string(KWZ_BINARY_DIR) + "/appform",
+                                     "--web", "127.0.0.1:0", "--output-dir", output, "--max-sessions", "1000",
+                                     "--opl", "dosbox"};
+    if (const char* opl = std::getenv("KWZ_WEB_BENCH_OPL")) args.back() = opl;
+    if (!music) args.emplace_back("--mute");
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+    posix_spawn_file_actions_addclose(&actions, out[0]);
+    const int e = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(out[1]);
+    std::string line;
+    char c;
+    while (e == 0 && read(out[0], &c, 1) == 1 && c != '\n') line.push_back(c);
+    close(out[0]);
+    const size_t colon = line.find_last_of(':');
+    if (e != 0 || colon == std::string::npos) return false;
+    port = static_cast<unsigned short>(std::stoi(line.substr(colon + 1)));
+    return true;
+  }
+  void stop() {
+    if (pid <= 0) return;
+    kill(pid, SIGTERM);
+    int status;
+    waitpid(pid, &status, 0);
+    pid = -1;
+  }
+};
+
+std::vector<pid_t> children_of(pid_t parent) {
+  std::vector<pid_t> found;
+  FILE* list = popen(("ps -o pid= --ppid " + std::to_string(parent)).c_str(), "r");
+  if (list == nullptr) return found;
+  int child;
+  while (std::fscanf(list, "%d", &child) == 1) found.push_back(child);
+  pclose(list);
+  return found;
+}
+
+// User and system time of a process so far, in clock ticks.
+int64_t cpu_ticks(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const size_t close = text.rfind(')');
+  if (close == std::string::npos) return 0;
+  std::istringstream fields(text.substr(close + 2));
+  std::string f;
+  int64_t utime = 0, stime = 0;
+  for (int i = 3; i <= 15 && fields >> f; ++i) {
+    if (i == 14) utime = std::stoll(f);
+    if (i == 15) stime = std::stoll(f);
+  }
+  return utime + stime;
+}
+
+int64_t pss_kib(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/smaps_rollup");
+  std::string line;
+  while (std::getline(in, line))
+    if (line.compare(0, 4, "Pss:") == 0) return std::stoll(line.substr(4));
+  return 0;
+}
+
+double percentile(std::vector<double> v, double p) {
+  if (v.empty()) return 0;
+  std::sort(v.begin(), v.end());
+  return v[std::min(v.size() - 1, static_cast<size_t>(p * static_cast<double>(v.size())))];
+}
+
+// The load generator keeps off the two cores it measures.
+void keep_off_measured_cores() {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  const long cores = sysconf(_SC_NPROCESSORS_ONLN);
+  for (long c = 2; c < cores; ++c) CPU_SET(c, &set);
+  if (cores > 2) sched_setaffinity(0, sizeof set, &set);
+}
+
+void BM_WebVisitors(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  const bool music = state.range(1) != 0;
+  const char* seconds_text = std::getenv("KWZ_WEB_BENCH_SECONDS");
+  const int window_s = seconds_text != nullptr ? std::atoi(seconds_text) : 20;
+  keep_off_measured_cores();
+  for (auto _ : state) {
+    const std::string output = "web-bench-out";
+    if (std::system(("rm -rf " + output + " && mkdir " + output).c_str()) != 0) {
+      state.SkipWithError("no output folder");
+      return;
+    }
+    Server server;
+    if (!server.start(output, music)) {
+      state.SkipWithError("the server did not start");
+      return;
+    }
+    net::io_context io;
+    std::vector<double> latencies;
+    std::vector<std::shared_ptr<Visitor>> visitors;
+    for (int i = 0; i < n; ++i) {
+      visitors.push_back(std::make_shared<Visitor>(io, music, 1000u + static_cast<unsigned>(i), &latencies));
+      visitors.back()->start(server.port);
+      io.run_for(std::chrono::milliseconds(20));  // visitors arrive one after another
+    }
+    io.run_for(std::chrono::seconds(6));  // the first fade and tune start for the last ones in
+    const std::vector<pid_t> sessions = children_of(server.pid);
+    int64_t ticks = cpu_ticks(server.pid);
+    for (pid_t p : sessions) ticks += cpu_ticks(p);
+    for (auto& v : visitors) v->counting = true;
+    const auto begin = Clock::now();
+    io.run_for(std::chrono::seconds(window_s));
+    const double elapsed = std::chrono::duration<double>(Clock::now() - begin).count();
+    for (auto& v : visitors) v->counting = false;
+    int64_t ticks_after = cpu_ticks(server.pid);
+    int64_t pss = 0;
+    for (pid_t p : sessions) {
+      ticks_after += cpu_ticks(p);
+      pss += pss_kib(p);
+    }
+    size_t picture = 0, sound = 0;
+    int open = 0;
+    for (auto& v : visitors) {
+      picture += v->picture_bytes;
+      sound += v->sound_bytes;
+      open += v->open ? 1 : 0;
+    }
+    const double cpu_pct = static_cast<double>(ticks_after - ticks) / static_cast<double>(sysconf(_SC_CLK_TCK)) /
+                           elapsed / 2 * 100;
+    state.SetIterationTime(elapsed);
+    state.counters["visitors"] = n;
+    state.counters["sessions"] = static_cast<double>(sessions.size());
+    state.counters["still_open"] = open;
+    state.counters["cpu_pct_of_2_cores"] = cpu_pct;
+    state.counters["pss_mib_per_session"] = sessions.empty() ? 0 : static_cast<double>(pss) / 1024 / static_cast<double>(sessions.size());
+    state.counters["picture_bytes_per_s"] = static_cast<double>(picture) / elapsed / n;
+    state.counters["sound_bytes_per_s"] = static_cast<double>(sound) / elapsed / n;
+    state.counters["key_to_frame_p50_ms"] = percentile(latencies, 0.5);
+    state.counters["key_to_frame_p99_ms"] = percentile(latencies, 0.99);
+    state.counters["keys_answered"] = static_cast<double>(latencies.size());
+    for (auto& v : visitors) {
+      beast::error_code ec;
+      beast::get_lowest_layer(v->ws).socket().close(ec);
+    }
+    io.run_for(std::chrono::milliseconds(200));
+    server.stop();
+  }
+}
+
+BENCHMARK(BM_WebVisitors)
+    ->ArgNames({"visitors", "music"})
+    ->ArgsProduct({{25, 50, 100, 200}, {1, 0}})
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kSecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

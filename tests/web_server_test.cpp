@@ -1,0 +1,347 @@
+// The web server and its sessions from outside, as visitors' clients meet them: requests
+// answered by their path and refused when bad; a session's glyphs, frames and the answer to
+// a key; hostile frames and a client that never reads, each ending only its own session; the
+// sound the socket carried, decoded, against the headless run's WAV file of the same clock;
+// the idle and session limits; the server's end ending every session.
+#include <gtest/gtest.h>
+#include <opus/opus.h>
+#include <sys/socket.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include "tests/web_client.h"
+
+namespace {
+
+using namespace web_test;
+using std::chrono::milliseconds;
+
+const char* const test_clock = "1996-03-05T10:00:00.00";
+
+std::string binary(const char* program) { return std::string(KWZ_BINARY_DIR) + "/" + program; }
+
+// A fresh output folder under the test's scratch folder.
+std::string fresh_folder(const std::string& name) {
+  EXPECT_EQ(std::system(("rm -rf '" + name + "' && mkdir -p '" + name + "'").c_str()), 0);
+  return name;
+}
+
+std::string file_text(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+// Sends raw bytes on a new connection and returns what came back before it closed or 3 s.
+std::string raw_exchange(unsigned short port, const std::string& bytes) {
+  net::io_context io;
+  beast::tcp_stream stream(io);
+  beast::error_code ec;
+  stream.connect(tcp::endpoint(net::ip::make_address("127.0.0.1"), port), ec);
+  if (ec) return "connect: " + ec.message();
+  stream.expires_after(std::chrono::seconds(3));
+  net::write(stream, net::buffer(bytes), ec);
+  std::string reply;
+  char buf[4096];
+  for (;;) {
+    stream.expires_after(std::chrono::seconds(3));
+    const size_t n = stream.read_some(net::buffer(buf), ec);
+    reply.append(buf, n);
+    if (ec || reply.find("\r\n\r\n") != std::string::npos) break;
+  }
+  return reply;
+}
+
+class WebServerTest : public ::testing::Test {
+ protected:
+  void start(const std::vector<std::string>& extra = {}, const char* program = "appform") {
+    const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    output_ = fresh_folder(std::string(info->test_suite_name()) + "." + info->name());
+    std::vector<std::string> options = {"--output-dir", output_, "--clock", test_clock};
+    options.insert(options.end(), extra.begin(), extra.end());
+    ASSERT_TRUE(server_.start(binary(program), options));
+  }
+
+  bool wait_sessions(size_t n, int timeout_ms) {
+    const auto deadline = std::chrono::steady_clock::now() + milliseconds(timeout_ms);
+    while (std::chrono::steady_clock::now() < deadline) {
+      if (server_.sessions().size() == n) return true;
+      std::this_thread::sleep_for(milliseconds(20));
+    }
+    return server_.sessions().size() == n;
+  }
+
+  std::string log() const { return file_text(output_ + "/door.log"); }
+
+  ServerProcess server_;
+  std::string output_;
+  net::io_context io_;
+};
+
+TEST_F(WebServerTest, AnswersRequestsByTheirPathAndRefusesBadOnes) {
+  start();
+  struct Case {
+    const char* what;
+    std::string request;
+    const char* status;
+    const char* also;  // a header the answer carries, or ""
+  };
+  const std::string big_header = "X-Filler: " + std::string(6000, 'a') + "\r\n";
+  const Case cases[] = {
+      {"the page", "GET / HTTP/1.1\r\nHost: x\r\n\r\n", "HTTP/1.1 200", "text/html"},
+      {"its script", "GET /page.js HTTP/1.1\r\nHost: x\r\n\r\n", "HTTP/1.1 200", "text/javascript"},
+      {"a query is no other page", "GET /?a=1 HTTP/1.1\r\nHost: x\r\n\r\n", "HTTP/1.1 200", "Content-Security-Policy"},
+      {"a head", "HEAD /page.css HTTP/1.1\r\nHost: x\r\n\r\n", "HTTP/1.1 200", "text/css"},
+      {"an unknown path", "GET /nothing HTTP/1.1\r\nHost: x\r\n\r\n", "HTTP/1.1 404", ""},
+      {"a path out of the tree", "GET /../../etc/passwd HTTP/1.1\r\nHost: x\r\n\r\n", "HTTP/1.1 404", ""},
+      {"a post", "POST / HTTP/1.1\r\nHost: x\r\nContent-Length: 0\r\n\r\n", "HTTP/1.1 405", ""},
+      {"a body", "PUT / HTTP/1.1\r\nHost: x\r\nContent-Length: 10\r\n\r\n0123456789", "HTTP/1.1 400", ""},
+      {"the socket without an upgrade", "GET /session HTTP/1.1\r\nHost: x\r\n\r\n", "HTTP/1.1 400", ""},
+      {"an upgrade with a bad key",
+       "GET /session HTTP/1.1\r\nHost: x\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
+       "Sec-WebSocket-Key: ;rm -rf /\r\nSec-WebSocket-Version: 13\r\n\r\n",
+       "HTTP/1.1 400", ""},
+      {"a header too large", "GET / HTTP/1.1\r\nHost: x\r\n" + big_header + "\r\n", "HTTP/1.1 400", ""},
+      {"not HTTP", "\x16\x03\x01\x02\x00\x01\x00\x01\xfc\x03\x03\r\n\r\n", "HTTP/1.1 400", ""},
+  };
+  for (const Case& c : cases) {
+    const std::string reply = raw_exchange(server_.port, c.request);
+    EXPECT_EQ(reply.compare(0, std::strlen(c.status), c.status), 0) << c.what << ": " << reply.substr(0, 80);
+    EXPECT_NE(reply.find(c.also), std::string::npos) << c.what << ": " << reply.substr(0, 300);
+  }
+  EXPECT_TRUE(server_.sessions().empty()) << "no request started a session";
+}
+
+TEST_F(WebServerTest, ASessionSendsTheGlyphsFirstThenFramesAndFollowsAKey) {
+  start({"--mute"});
+  Visitor v(io_);
+  std::string error;
+  ASSERT_TRUE(v.connect(server_.port, &error)) << error;
+  Received r;
+  ASSERT_TRUE(v.read_until(&r, 5000, [](const Received& x) { return x.frames > 0; }));
+  EXPECT_EQ(r.hellos, 1);
+  EXPECT_GE(r.picture_bytes, 1u + 2 + 256 * 16 * 2 + 32768) << "the glyphs and the whole first screen";
+  // The title menu after its fade: a key moves its bar, and the frame that shows it comes soon.
+  ASSERT_TRUE(v.read_until(&r, 3000, [](const Received&) { return false; }));
+  EXPECT_EQ(r.sounds, 0) << "--mute sends no sound";
+  const int before = r.frames_with_cells;
+  const auto sent = std::chrono::steady_clock::now();
+  ASSERT_TRUE(v.key(NamedKey::down));
+  ASSERT_TRUE(v.read_until(&r, 2000, [before](const Received& x) { return x.frames_with_cells > before; }));
+  EXPECT_GT(r.frames_with_cells, before);
+  EXPECT_LT(std::chrono::steady_clock::now() - sent, milliseconds(500));
+  ASSERT_EQ(server_.sessions().size(), 1u);
+}
+
+TEST_F(WebServerTest, HostileFramesEndOnlyTheirOwnSession) {
+  start();
+  Visitor steady(io_);
+  std::string error;
+  ASSERT_TRUE(steady.connect(server_.port, &error)) << error;
+  Received r;
+  ASSERT_TRUE(steady.read_until(&r, 3000, [](const Received& x) { return x.sounds > 10; }));
+
+  struct Hostile {
+    const char* what;
+    std::string bytes;  // sent after the handshake as they stand
+  };
+  std::string oversized = "\x82\xFE";  // a binary frame of 20000 bytes, masked
+  oversized += static_cast<char>(20000 >> 8);
+  oversized += static_cast<char>(20000 & 0xFF);
+  oversized += std::string("\x01\x02\x03\x04", 4) + std::string(20000, 'k');
+  const Hostile hostile[] = {
+      {"a message larger than a page sends", oversized},
+      {"a frame without a mask", std::string("\x82\x03\x01\x02\x03", 5)},
+      {"a frame of an unknown kind", std::string("\x83\x80\x01\x02\x03\x04", 6)},
+      {"bytes that are no frame", std::string(64, '\xFF')},
+  };
+  for (const Hostile& h : hostile) {
+    Visitor v(io_);
+    ASSERT_TRUE(v.connect(server_.port, &error)) << h.what << ": " << error;
+    ASSERT_TRUE(wait_sessions(2, 3000)) << h.what;
+    beast::error_code ec;
+    net::write(beast::get_lowest_layer(v.stream()).socket(), net::buffer(h.bytes), ec);
+    // The session answers with a close frame, waits a while for the client's end of TCP (up to
+    // the silence limit), then ends.
+    const auto sent = std::chrono::steady_clock::now();
+    EXPECT_TRUE(wait_sessions(1, 12000)) << h.what << ": its session goes on";
+    std::printf("%s: its session ended after %lld ms\n", h.what,
+                static_cast<long long>(std::chrono::duration_cast<milliseconds>(std::chrono::steady_clock::now() - sent).count()));
+    // The steady visitor hears the sound on without a gap of a second.
+    const int sounds = r.sounds;
+    ASSERT_TRUE(steady.read_until(&r, 1000, [](const Received&) { return false; })) << h.what;
+    EXPECT_GE(r.sounds, sounds + 40) << h.what;
+  }
+  EXPECT_EQ(r.ends, 0);
+}
+
+TEST_F(WebServerTest, AVisitorWhoNeverReadsIsDroppedWithoutHoldingUpAnother) {
+  start();
+  // A client with the smallest receive window there is, that never reads a byte.
+  net::io_context io;
+  tcp::socket stalled(io);
+  stalled.open(tcp::v4());
+  stalled.set_option(net::socket_base::receive_buffer_size(1024));
+  websocket::stream<tcp::socket&> ws(stalled);
+  stalled.connect(tcp::endpoint(net::ip::make_address("127.0.0.1"), server_.port));
+  ws.handshake("127.0.0.1", "/session");
+  Visitor steady(io_);
+  std::string error;
+  ASSERT_TRUE(steady.connect(server_.port, &error)) << error;
+  ASSERT_TRUE(wait_sessions(2, 3000));
+  Received r;
+  // While the stalled one's queue fills, the steady visitor keeps its 50 packets a second.
+  const auto begin = std::chrono::steady_clock::now();
+  bool dropped = false;
+  while (std::chrono::steady_clock::now() - begin < std::chrono::seconds(60)) {
+    const int sounds = r.sounds;
+    ASSERT_TRUE(steady.read_until(&r, 1000, [](const Received&) { return false; }));
+    EXPECT_GE(r.sounds - sounds, 40) << "the steady visitor's sound was held up";
+    if (server_.sessions().size() == 1) {
+      dropped = true;
+      break;
+    }
+  }
+  EXPECT_TRUE(dropped) << "the session of a client that never reads was not dropped in a minute";
+  EXPECT_NE(log().find("dropped (not answering)"), std::string::npos) << log();
+}
+
+// The tune the socket carried: decoded with libopus, against the headless run's WAV of the same
+// clock resampled to 48 kHz by linear interpolation, at the lag where they match best.
+std::vector<float> wav_at_48k(const std::string& path) {
+  const std::string bytes = file_text(path);
+  std::vector<float> in;
+  for (size_t i = 44; i + 1 < bytes.size(); i += 2)
+    in.push_back(static_cast<int16_t>(static_cast<uint8_t>(bytes[i]) | (static_cast<uint8_t>(bytes[i + 1]) << 8)) /
+                 32768.0f);
+  std::vector<float> out;
+  for (size_t k = 0;; ++k) {
+    const double x = static_cast<double>(k) * 49716.0 / 48000.0;
+    const size_t i = static_cast<size_t>(x);
+    if (i + 1 >= in.size()) break;
+    out.push_back(static_cast<float>(in[i] + (in[i + 1] - in[i]) * (x - static_cast<double>(i))));
+  }
+  return out;
+}
+
+double correlation(const std::vector<float>& a, size_t from_a, const std::vector<float>& b, size_t from_b, size_t n) {
+  double ab = 0, aa = 0, bb = 0;
+  for (size_t i = 0; i < n; ++i) {
+    ab += double{a[from_a + i]} * b[from_b + i];
+    aa += double{a[from_a + i]} * a[from_a + i];
+    bb += double{b[from_b + i]} * b[from_b + i];
+  }
+  return aa > 0 && bb > 0 ? ab / std::sqrt(aa * bb) : 0;
+}
+
+TEST_F(WebServerTest, TheSoundTheSocketCarriedIsTheHeadlessRunsTune) {
+  start();
+  Visitor v(io_);
+  std::string error;
+  ASSERT_TRUE(v.connect(server_.port, &error)) << error;
+  Received r;
+  ASSERT_TRUE(v.read_until(&r, 8000, [](const Received& x) { return x.sounds >= 300; }));
+  ASSERT_GE(r.sounds, 300) << "six seconds of sound";
+  size_t bytes = 0;
+  for (const std::string& p : r.sound_packets) bytes += p.size();
+  const double kbit_per_s = bytes * 8.0 / (r.sound_packets.size() * 0.02) / 1000;
+  EXPECT_GT(kbit_per_s, 20);
+  EXPECT_LT(kbit_per_s, 40);
+
+  int e = 0;
+  OpusDecoder* decoder = opus_decoder_create(48000, 1, &e);
+  ASSERT_EQ(e, OPUS_OK);
+  std::vector<float> heard;
+  float pcm[5760];
+  for (const std::string& p : r.sound_packets) {
+    const int n = opus_decode_float(decoder, reinterpret_cast<const unsigned char*>(p.data()),
+                                    static_cast<opus_int32>(p.size()), pcm, 5760, 0);
+    ASSERT_GT(n, 0);
+    heard.insert(heard.end(), pcm, pcm + n);
+  }
+  opus_decoder_destroy(decoder);
+
+  ASSERT_EQ(std::system(("cd '" + output_ + "' && " + binary("appform") + " --headless --clock " + test_clock +
+                         " --idle-limit 7000 --wav tune.wav 2>/dev/null; true").c_str()), 0);
+  const std::vector<float> expected = wav_at_48k(output_ + "/tune.wav");
+  ASSERT_GT(expected.size(), 48000u * 6);
+  // Seconds 1 to 5 of the headless tune against the stream, the lag searched over 0.2 s
+  // either way (the encoder's look-ahead, the resamplers' delays).
+  const size_t from = 48000, n = 4 * 48000;
+  double best = -1;
+  int best_lag = 0;
+  for (int lag = -9600; lag <= 9600; lag += 4) {
+    const double c = correlation(expected, from, heard, static_cast<size_t>(static_cast<int>(from) + lag), n);
+    if (c > best) {
+      best = c;
+      best_lag = lag;
+    }
+  }
+  for (int lag = best_lag - 4; lag <= best_lag + 4; ++lag) {
+    const double c = correlation(expected, from, heard, static_cast<size_t>(static_cast<int>(from) + lag), n);
+    if (c > best) {
+      best = c;
+      best_lag = lag;
+    }
+  }
+  std::printf("sound: %.1f kbit/s, correlation %.3f at a lag of %d samples\n", kbit_per_s, best, best_lag);
+  EXPECT_GT(best, 0.9) << "at a lag of " << best_lag << " samples";
+  // A silence of the same length is no match: the measure tells the tune from noise.
+  std::vector<float> other(heard.size());
+  for (size_t i = 0; i < other.size(); ++i) other[i] = heard[(i + 24000) % heard.size()];
+  EXPECT_LT(correlation(expected, from, other, static_cast<size_t>(static_cast<int>(from) + best_lag), n), 0.5);
+}
+
+TEST_F(WebServerTest, IdleAndSessionLimitsEndTheirSessionsWithAWord) {
+  // Two servers side by side: one whose visitor types nothing, one whose visitor types on.
+  start({"--idle-minutes", "1", "--mute"});
+  ServerProcess timed;
+  const std::string timed_output = fresh_folder(output_ + "-timed");
+  ASSERT_TRUE(timed.start(binary("appform"), {"--output-dir", timed_output, "--session-minutes", "1", "--mute"}));
+  Visitor idle(io_), busy(io_);
+  std::string error;
+  ASSERT_TRUE(idle.connect(server_.port, &error)) << error;
+  ASSERT_TRUE(busy.connect(timed.port, &error)) << error;
+  Received idle_r, busy_r;
+  const auto begin = std::chrono::steady_clock::now();
+  while ((idle_r.ends == 0 || busy_r.ends == 0) && std::chrono::steady_clock::now() - begin < std::chrono::seconds(75)) {
+    idle.read_until(&idle_r, 200, [](const Received& x) { return x.ends > 0; });
+    busy.read_until(&busy_r, 200, [](const Received& x) { return x.ends > 0; });
+    if (busy_r.ends == 0 && (std::chrono::steady_clock::now() - begin) % std::chrono::seconds(10) < milliseconds(450))
+      busy.key(NamedKey::down);
+  }
+  const auto took = std::chrono::steady_clock::now() - begin;
+  EXPECT_EQ(idle_r.end_why, static_cast<uint8_t>(SessionEnd::idle)) << idle_r.end_text;
+  EXPECT_EQ(busy_r.end_why, static_cast<uint8_t>(SessionEnd::time_up)) << busy_r.end_text;
+  EXPECT_GE(took, std::chrono::seconds(59));
+  EXPECT_TRUE(wait_sessions(0, 2000));
+  EXPECT_NE(log().find(" idle\n"), std::string::npos) << log();
+  for (int i = 0; i < 100 && file_text(timed_output + "/door.log").empty(); ++i)
+    std::this_thread::sleep_for(milliseconds(20));
+  EXPECT_NE(file_text(timed_output + "/door.log").find(" time out\n"), std::string::npos);
+}
+
+TEST_F(WebServerTest, TheServersEndEndsEverySession) {
+  start({"--mute"});
+  Visitor a(io_), b(io_);
+  std::string error;
+  ASSERT_TRUE(a.connect(server_.port, &error)) << error;
+  ASSERT_TRUE(b.connect(server_.port, &error)) << error;
+  ASSERT_TRUE(wait_sessions(2, 3000));
+  const std::vector<pid_t> sessions = server_.sessions();
+  server_.stop();
+  for (Visitor* v : {&a, &b}) {
+    Received r;
+    v->read_until(&r, 3000, [](const Received& x) { return x.ends > 0; });
+    EXPECT_EQ(r.end_why, static_cast<uint8_t>(SessionEnd::shutdown)) << r.end_text;
+  }
+  for (pid_t p : sessions) EXPECT_NE(kill(p, 0), 0) << "session " << p << " outlived the server";
+}
+
+}  // namespace
