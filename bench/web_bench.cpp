@@ -8,7 +8,6 @@
 // KWZ_WEB_BENCH_SECONDS sets the window (20 s).
 #include <benchmark/benchmark.h>
 #include <sched.h>
-#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -20,6 +19,7 @@
 #include <boost/beast/core.hpp>
 #include <boost/beast/websocket.hpp>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -31,8 +31,6 @@
 
 #include "hosts/web/page_protocol.h"
 #include "machine/pc_keys.h"
-
-extern char** environ;
 
 namespace {
 
@@ -136,6 +134,7 @@ struct Server {
     if (const char* opl = std::getenv("KWZ_WEB_BENCH_OPL")) args.back() = opl;
     if (!music) args.emplace_back("--mute");
     std::vector<char*> argv;
+    argv.reserve(args.size() + 1);
     for (std::string& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
     posix_spawn_file_actions_t actions;
@@ -241,11 +240,11 @@ void BM_WebVisitors(benchmark::State& state) {
     const std::vector<pid_t> sessions = children_of(server.pid);
     int64_t ticks = cpu_ticks(server.pid);
     for (pid_t p : sessions) ticks += cpu_ticks(p);
-    for (auto& v : visitors) v->counting = true;
+    for (const auto& v : visitors) v->counting = true;
     const auto begin = Clock::now();
     io.run_for(std::chrono::seconds(window_s));
     const double elapsed = std::chrono::duration<double>(Clock::now() - begin).count();
-    for (auto& v : visitors) v->counting = false;
+    for (const auto& v : visitors) v->counting = false;
     int64_t ticks_after = cpu_ticks(server.pid);
     int64_t pss = 0;
     for (pid_t p : sessions) {
@@ -254,7 +253,7 @@ void BM_WebVisitors(benchmark::State& state) {
     }
     size_t picture = 0, sound = 0;
     int open = 0;
-    for (auto& v : visitors) {
+    for (const auto& v : visitors) {
       picture += v->picture_bytes;
       sound += v->sound_bytes;
       open += v->open ? 1 : 0;
@@ -272,7 +271,7 @@ void BM_WebVisitors(benchmark::State& state) {
     state.counters["key_to_frame_p50_ms"] = percentile(latencies, 0.5);
     state.counters["key_to_frame_p99_ms"] = percentile(latencies, 0.99);
     state.counters["keys_answered"] = static_cast<double>(latencies.size());
-    for (auto& v : visitors) {
+    for (const auto& v : visitors) {
       beast::error_code ec;
       beast::get_lowest_layer(v->ws).socket().close(ec);
     }

@@ -38,7 +38,7 @@ unsigned append_runs(const uint8_t* was, const uint8_t* now, int units, int unit
       if (differs(j)) last = j;
     const int count = last - first + 1;
     put_header(first, count);
-    out->append(reinterpret_cast<const char*>(now + first * unit_bytes), static_cast<size_t>(count * unit_bytes));
+    out->append(reinterpret_cast<const char*>(now + first * unit_bytes), static_cast<size_t>(count) * static_cast<size_t>(unit_bytes));
     ++runs;
     i = last + 1;
   }

@@ -19,6 +19,7 @@
 #include <cstdio>
 #include <cstring>
 #include <deque>
+#include <utility>
 #include <vector>
 
 #include "hosts/session/caller_folder.h"
@@ -38,7 +39,8 @@
 namespace {
 
 constexpr int64_t never = INT64_MAX;
-constexpr int64_t sound_packet_us = 20000;
+// Sound goes out two packets at a time: half the wake-ups, well inside the page's jitter buffer.
+constexpr int64_t sound_wake_us = 40000;
 // A page this far behind gets no new frame until it has caught up; sound this far behind is
 // dropped (it would come too late to be heard); a page that takes nothing for this long is gone.
 constexpr size_t picture_backlog_bytes = 64 * 1024;
@@ -96,8 +98,8 @@ class WebSoundSink : public AudioSink {
 
 class WebBackend : public Backend, public WebLink::Events {
  public:
-  WebBackend(const char* program_name, const Options& options)
-      : program_name_(program_name), options_(options), sink_(this) {}
+  WebBackend(const char* program_name, Options options)
+      : program_name_(program_name), options_(std::move(options)), sink_(this) {}
 
   bool open(int fd, int node, const std::string& key, std::string* why) {
     node_ = node;
@@ -132,7 +134,7 @@ class WebBackend : public Backend, public WebLink::Events {
     audio.generate = nullptr;
     audio.sink = &sink_;
     sound_on_ = sound_allowed_;
-    next_sound_us_ = sound_packet_us;
+    next_sound_us_ = sound_wake_us;
   }
 
   void wait(int64_t t_us, bool until_key) override {
@@ -275,8 +277,9 @@ class WebBackend : public Backend, public WebLink::Events {
     m.push_back(static_cast<char>(PageMessage::hello));
     m.push_back(static_cast<char>(glyph_width));
     m.push_back(static_cast<char>(glyph_height));
-    for (const auto& glyph : glyphs_.rows)
-      for (uint16_t row : glyph) {
+    for (int code = 0; code < 256; ++code)
+      for (int line = 0; line < glyph_height; ++line) {
+        const uint16_t row = glyphs_.rows[code][line];
         m.push_back(static_cast<char>(row & 0xFF));
         m.push_back(static_cast<char>(row >> 8));
       }
@@ -312,7 +315,7 @@ class WebBackend : public Backend, public WebLink::Events {
 
   void check_end() {
     if (sound_on_ && elapsed_us() >= next_sound_us_)
-      next_sound_us_ = (elapsed_us() / sound_packet_us + 1) * sound_packet_us;
+      next_sound_us_ = (elapsed_us() / sound_wake_us + 1) * sound_wake_us;
     if (!link_.open()) end_with(link_.unanswered() ? Ending::slow : Ending::left);
     if (link_.stalled_us() > stall_limit_us) end_with(Ending::slow);
     if (link_.signal_seen() != 0) end_with(Ending::signal);
@@ -403,7 +406,7 @@ class WebBackend : public Backend, public WebLink::Events {
       // The chip picks up from its registers: a tune already playing goes on sounding.
       opl2_emulate(audio.rate_hz);
       audio.generate = opl2_generate;
-      next_sound_us_ = (elapsed_us() / sound_packet_us + 1) * sound_packet_us;
+      next_sound_us_ = (elapsed_us() / sound_wake_us + 1) * sound_wake_us;
     } else {
       opl2_emulate_off();
     }
@@ -414,7 +417,7 @@ class WebBackend : public Backend, public WebLink::Events {
   WebSoundSink sink_;
   WebLink link_;
   GlyphTable glyphs_{};
-  PageCopy copy_;
+  PageCopy copy_{};
   CrtFrame taken_{};
   SoundStream stream_;
   std::vector<std::string> packets_;

@@ -5,7 +5,6 @@
 #include "hosts/web/web_link.h"
 
 #include <sys/socket.h>
-#include <time.h>
 
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
@@ -16,6 +15,7 @@
 #include <boost/beast/websocket.hpp>
 #include <chrono>
 #include <csignal>
+#include <ctime>
 #include <deque>
 
 #include "hosts/web/page_protocol.h"

@@ -25,13 +25,12 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "hosts/session/session_log.h"
 #include "hosts/web/page_files.h"
 #include "hosts/web/page_protocol.h"
-
-extern char** environ;
 
 namespace net = boost::asio;
 namespace beast = boost::beast;
@@ -113,7 +112,7 @@ class Connection : public std::enable_shared_from_this<Connection> {
 
 class Server {
  public:
-  Server(const char* program, const Options& options) : program_(program), options_(options) {}
+  Server(const char* program, Options options) : program_(program), options_(std::move(options)) {}
 
   int run() {
     std::string error;
@@ -145,7 +144,7 @@ class Server {
   // Starts a session process on the socket; false when it cannot be started.
   bool start_session(int fd, const std::string& key) {
     int node = 1;
-    while (nodes_.count(node) != 0) ++node;
+    while (nodes_.contains(node)) ++node;
     std::vector<std::string> args = {program_, "--web-session",
                                      "3," + std::to_string(node) + "," + std::to_string(getpid()) + "," + key,
                                      "--output-dir", options_.output_dir,
@@ -158,6 +157,7 @@ class Server {
       args.push_back(clock_text(options_.clock));
     }
     std::vector<char*> argv;
+    argv.reserve(args.size() + 1);
     for (std::string& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
     posix_spawn_file_actions_t actions;
