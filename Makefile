@@ -11,17 +11,20 @@ JOBS ?= $(shell nproc)
 SANITIZE_BUILD ?= build-sanitize
 PREFIX ?= /usr/local
 
-# The programs: compiler, CMake, and the libraries of the machine and its hosts.
+# The programs: compiler, CMake, and the libraries of the machine and its hosts (Boost.Beast
+# and libopus for the web).
 PACKAGES = build-essential cmake pkg-config libfreetype-dev libpng-dev fonts-pc libsdl2-dev \
-  libadplug-dev libbinio-dev
+  libadplug-dev libbinio-dev libboost-dev libopus-dev
 # clang with its sanitizer and libFuzzer runtimes.
 FUZZ_PACKAGES = $(PACKAGES) clang libclang-rt-14-dev
 # GoogleTest; a virtual terminal, tmux and ptys for the terminal; a private X server with
 # xdotool and evilwm (full screen) for the window; setpriv and unshare (util-linux) for the
 # file faults; ansilove for the saved file's picture; telnet, OpenSSH and inetutils' telnetd
-# for the door's callers. The second run is the fuzz build's.
+# for the door's callers; Chromium, its driver and selenium for the web's page. The second run
+# is the fuzz build's.
 TEST_PACKAGES = $(FUZZ_PACKAGES) googletest libgtest-dev libvterm-dev libx11-dev tmux xvfb \
-  xdotool evilwm util-linux ansilove telnet openssh-server openssh-client inetutils-telnetd
+  xdotool evilwm util-linux ansilove telnet openssh-server openssh-client inetutils-telnetd \
+  chromium chromium-driver python3-selenium
 # Google Benchmark; a private X server for the window's frames and first frame (XDamage); a
 # virtual terminal for the door's callers.
 BENCH_PACKAGES = $(PACKAGES) libbenchmark-dev libx11-dev libxdamage-dev xvfb libvterm-dev

@@ -245,6 +245,14 @@ Cells door_sessions(const Json& r, const Row& /*row*/) {
           "under 60 %, 1 GiB in all (" + num(field(r, "pss_mib_total")) + " MiB), p99 under 50 ms, none failed"};
 }
 
+Cells web_visitors(const Json& r, const Row& /*row*/) {
+  return {num(field(r, "cpu_pct_of_2_cores")) + " % of 2 cores, " + num(field(r, "pss_mib_per_session")) +
+              " MiB PSS each, picture " + num(field(r, "picture_bytes_per_s")) + " B/s, sound " +
+              num(field(r, "sound_bytes_per_s")) + " B/s each, key to frame p50 " + num(field(r, "key_to_frame_p50_ms")) +
+              " ms p99 " + num(field(r, "key_to_frame_p99_ms")) + " ms",
+          "100 with music under 2 cores, p99 under 50 ms, picture under 2 kB/s at rest"};
+}
+
 std::vector<Row> table_rows() {
   std::vector<Row> rows = {
       {"Headless session, wall against virtual time", "appform: title menu straight to the exit",
@@ -301,6 +309,14 @@ std::vector<Row> table_rows() {
       {"", "200 sessions", "BM_DoorSessions/200", door_sessions},
       {"", "400 sessions", "BM_DoorSessions/400", door_sessions},
       {"", "800 sessions (where it begins to break)", "BM_DoorSessions/800", door_sessions},
+      {"Web visitors on two cores, keys at human speed", "25, music", "BM_WebVisitors/visitors:25/music:1/iterations:1/manual_time", web_visitors},
+      {"", "50, music", "BM_WebVisitors/visitors:50/music:1/iterations:1/manual_time", web_visitors},
+      {"", "100, music", "BM_WebVisitors/visitors:100/music:1/iterations:1/manual_time", web_visitors},
+      {"", "200, music", "BM_WebVisitors/visitors:200/music:1/iterations:1/manual_time", web_visitors},
+      {"", "25, muted", "BM_WebVisitors/visitors:25/music:0/iterations:1/manual_time", web_visitors},
+      {"", "50, muted", "BM_WebVisitors/visitors:50/music:0/iterations:1/manual_time", web_visitors},
+      {"", "100, muted", "BM_WebVisitors/visitors:100/music:0/iterations:1/manual_time", web_visitors},
+      {"", "200, muted", "BM_WebVisitors/visitors:200/music:0/iterations:1/manual_time", web_visitors},
   };
   rows.insert(rows.end(), rest.begin(), rest.end());
   return rows;

@@ -188,12 +188,25 @@ def first_difference(a, b, width):
     return 'sizes differ'
 
 
+PASTE = '\0paste:'
+PASTE_EVENT = """
+const data = new DataTransfer();
+data.setData('text', arguments[0]);
+document.dispatchEvent(new ClipboardEvent('paste', {clipboardData: data, bubbles: true}));
+"""
+
+
 def type_keys(driver, keys, pause_s=0.15):
-    """Types the keys into the page one at a time; a number in the list is a pause in seconds."""
+    """Types the keys into the page one at a time; a number in the list is a pause in seconds,
+    a text that starts with PASTE is pasted."""
     from selenium.webdriver.common.action_chains import ActionChains
     for key in keys:
         if isinstance(key, (int, float)):
             time.sleep(key)
+            continue
+        if key.startswith(PASTE):
+            driver.execute_script(PASTE_EVENT, key[len(PASTE):])
+            time.sleep(pause_s)
             continue
         ActionChains(driver).send_keys(key).perform()
         time.sleep(pause_s)
@@ -235,8 +248,9 @@ class Picture(unittest.TestCase):
 class Form(unittest.TestCase):
     def test_a_form_typed_in_the_browser_saves_the_headless_file(self):
         from selenium.webdriver.common.keys import Keys
-        # Open the form, fill three fields, save with F10; the pauses let the fades pass.
-        browser_keys = [3, Keys.ENTER, 3, *'Zed', Keys.ENTER, *'zed@example.org', Keys.ENTER, *'Tallinn',
+        # Open the form, fill three fields (two of them by a paste, whose line ends are Enter),
+        # save with F10; the pauses let the fades pass.
+        browser_keys = [3, Keys.ENTER, 3, PASTE + 'Zed\r\nzed@example.org\n', 1, *'Tallinn',
                         Keys.ARROW_UP, Keys.ARROW_DOWN, Keys.BACKSPACE, 'n', Keys.F10, 4]
         script = '<Enter>Zed<Enter>zed@example.org<Enter>Tallinn<Up><Down><BS>n<F10>'
         folder = tempfile.mkdtemp(prefix='kwz-form-')

@@ -7,7 +7,6 @@
 // samples up to each tick before the tick runs), so the tunes keep time with the fades.
 #include "hosts/web/web_backend.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/prctl.h>
 #include <sys/stat.h>
@@ -22,6 +21,7 @@
 #include <utility>
 #include <vector>
 
+#include "hosts/bytes/line_keys.h"
 #include "hosts/session/caller_folder.h"
 #include "hosts/session/session_log.h"
 #include "hosts/web/frame_diff.h"
@@ -30,6 +30,7 @@
 #include "hosts/web/web_link.h"
 #include "machine/audio.h"
 #include "machine/glyphs.h"
+#include "machine/messages.h"
 #include "machine/opl2.h"
 #include "machine/pc.h"
 #include "machine/pc_keys.h"
@@ -46,7 +47,6 @@ constexpr int64_t sound_wake_us = 40000;
 constexpr size_t picture_backlog_bytes = 64 * 1024;
 constexpr size_t sound_backlog_bytes = 16 * 1024;
 constexpr int64_t stall_limit_us = 15 * 1000000;
-constexpr size_t paste_capacity = 4096;
 constexpr int opus_complexity = 5;
 constexpr int close_wait_ms = 1000;
 
@@ -58,29 +58,18 @@ uint32_t get_u32(const uint8_t* p) {
   return uint32_t{p[0]} | (uint32_t{p[1]} << 8) | (uint32_t{p[2]} << 16) | (uint32_t{p[3]} << 24);
 }
 
+// "10 minutes", "1 minute", "3 seconds".
+std::string minutes_text(int64_t ms) {
+  if (ms % 60000 != 0) return std::to_string((ms + 999) / 1000) + " seconds";
+  return std::to_string(ms / 60000) + (ms == 60000 ? " minute" : " minutes");
+}
+
 // "FD,NODE,PARENT,KEY" as the server writes it.
 bool parse_session(const std::string& text, int* fd, int* node, long* parent, std::string* key) {
   int used = 0;
   if (std::sscanf(text.c_str(), "%d,%d,%ld,%n", fd, node, parent, &used) != 3 || used <= 0) return false;
   *key = text.substr(static_cast<size_t>(used));
   return *fd >= 3 && *node >= 1 && !key->empty() && key->size() <= 64;
-}
-
-// The regular files of the current folder: a session's folder starts empty, so these are what
-// the visitor saved.
-std::string saved_files() {
-  std::string names;
-  DIR* dir = opendir(".");
-  if (dir == nullptr) return names;
-  while (const dirent* e = readdir(dir)) {
-    struct stat st{};
-    if (e->d_name[0] == '.' || fstatat(dirfd(dir), e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
-    if (!S_ISREG(st.st_mode)) continue;
-    if (!names.empty()) names += ",";
-    names += e->d_name;
-  }
-  closedir(dir);
-  return names;
 }
 
 class WebBackend;
@@ -103,7 +92,6 @@ class WebBackend : public Backend, public WebLink::Events {
 
   bool open(int fd, int node, const std::string& key, std::string* why) {
     node_ = node;
-    if (!load_vga_glyphs(&glyphs_, why)) return false;
     if (!link_.accept(fd, key, this, why)) return false;
     std::string folder;
     if (!enter_caller_folder(options_.output_dir.c_str(), session_folder_name(node_), true, &output_fd_,
@@ -126,7 +114,7 @@ class WebBackend : public Backend, public WebLink::Events {
     if (sound_allowed_) {
       std::string error;
       sound_allowed_ = stream_.open(opus_complexity, &error);
-      if (!sound_allowed_) std::fprintf(stderr, "%s: %s\n", program_name_, error.c_str());
+      if (!sound_allowed_) print_message("%s", error.c_str());
     }
     // The sample clock runs whether or not the page listens; the chip is emulated only while
     // it does.
@@ -139,7 +127,6 @@ class WebBackend : public Backend, public WebLink::Events {
 
   void wait(int64_t t_us, bool until_key) override {
     dirty_ = true;  // the program has run since the last wait
-    asking_ = until_key;
     const int64_t goal = until_key ? never : t_us;
     for (;;) {
       check_end();
@@ -147,14 +134,11 @@ class WebBackend : public Backend, public WebLink::Events {
       const int64_t to = std::min(real, goal);
       if (to > pc.now_us) advance_to(to);
       make_sound_to(pc.now_us);
-      if (until_key || asked_) type_pasted();
+      pasted_.fill_keyboard();
       if (until_key ? pc.keyboard_count > 0 : pc.now_us >= t_us) break;
       link_.run_until(start_us_ + wake_time(goal));
     }
-    asked_ = false;
   }
-
-  void key_poll() override { asked_ = true; }
 
   // The frame is taken at its retrace's end and sent when the hardware has caught up with the
   // present moment: of the frames one advance passes, only the last one goes out.
@@ -178,8 +162,8 @@ class WebBackend : public Backend, public WebLink::Events {
     if (frame_taken_ || dirty_) present_now();
     switch (end_) {
       case Ending::none: send_end(SessionEnd::program_ended, "The program has ended. Reload the page to start again."); break;
-      case Ending::idle: send_end(SessionEnd::idle, "The session ended after " + std::to_string(options_.idle_minutes) + " minutes without a key."); break;
-      case Ending::time_up: send_end(SessionEnd::time_up, "The session has reached its " + std::to_string(options_.session_minutes) + " minutes."); break;
+      case Ending::idle: send_end(SessionEnd::idle, "The session ended after " + minutes_text(options_.idle_ms) + " without a key."); break;
+      case Ending::time_up: send_end(SessionEnd::time_up, "The session has reached its " + minutes_text(int64_t{options_.session_minutes} * 60000) + "."); break;
       case Ending::signal: send_end(SessionEnd::shutdown, "The board is shutting down. Please come back later."); break;
       case Ending::left:
       case Ending::slow: break;
@@ -187,10 +171,9 @@ class WebBackend : public Backend, public WebLink::Events {
     link_.close(close_wait_ms);
   }
 
-  void finish(const RunResult& result) override {
+  bool finish(const RunResult& result) override {
     std::string outcome;
-    const std::string saved = saved_files();
-    if (!saved.empty()) outcome = "saved " + saved;
+    if (!run_record.saved_file.empty()) outcome = "saved " + run_record.saved_file;
     else if (end_ == Ending::left) outcome = "left";
     else if (end_ == Ending::slow) outcome = "dropped (not answering)";
     else if (end_ == Ending::idle) outcome = "idle";
@@ -199,9 +182,10 @@ class WebBackend : public Backend, public WebLink::Events {
     else outcome = "abandoned";
     std::string error;
     if (!append_session_log(output_fd_, session_log_line(node_, caller_, program_name_, outcome), &error))
-      std::fprintf(stderr, "%s: %s\n", program_name_, error.c_str());
+      print_message("%s", error.c_str());
     close(output_fd_);
     output_fd_ = -1;
+    return true;
   }
 
   void message(const uint8_t* data, size_t n) override {
@@ -279,7 +263,7 @@ class WebBackend : public Backend, public WebLink::Events {
     m.push_back(static_cast<char>(glyph_height));
     for (int code = 0; code < 256; ++code)
       for (int line = 0; line < glyph_height; ++line) {
-        const uint16_t row = glyphs_.rows[code][line];
+        const uint16_t row = vga_glyphs.rows[code][line];
         m.push_back(static_cast<char>(row & 0xFF));
         m.push_back(static_cast<char>(row >> 8));
       }
@@ -304,13 +288,12 @@ class WebBackend : public Backend, public WebLink::Events {
     if (blink >= 0) wake = std::min(wake, retrace_end_us(std::max(blink, pc.frames)));
     if (pc.timer_handler != nullptr) wake = std::min(wake, tick_us(pc.ticks_due));
     if (sound_on_) wake = std::min(wake, next_sound_us_);
-    if ((asking_ || asked_) && !pasted_.empty() && pc.keyboard_count == 0) wake = std::min(wake, pc.now_us);
     wake = std::min(wake, idle_deadline_us());
     wake = std::min(wake, session_deadline_us());
     return wake;
   }
 
-  int64_t idle_deadline_us() const { return last_key_us_ + int64_t{options_.idle_minutes} * 60 * 1000000; }
+  int64_t idle_deadline_us() const { return last_key_us_ + options_.idle_ms * 1000; }
   int64_t session_deadline_us() const { return int64_t{options_.session_minutes} * 60 * 1000000; }
 
   void check_end() {
@@ -339,12 +322,7 @@ class WebBackend : public Backend, public WebLink::Events {
   void deliver(const HostKey& key) {
     Keystroke k;
     bool is_break = false;
-    if (!pc_keystroke(key, &k, &is_break)) return;
-    if (is_break) ++pc.break_presses;
-    if (!keyboard_push(k)) {
-      ++run_record.keys_dropped;
-      pc_bell();  // a full buffer beeps, as the BIOS does
-    }
+    if (pc_keystroke(key, &k, &is_break)) deliver_key(k, is_break);
   }
 
   void take_key(const uint8_t* record) {
@@ -364,36 +342,18 @@ class WebBackend : public Backend, public WebLink::Events {
     deliver(key);
   }
 
-  // A paste's characters wait here and are typed one by one, each when the program looks for
-  // a key and finds none, as a key script types.
+  // A paste is text as a line would carry it: its keys wait in the line's queue and move into
+  // the PC's buffer as the program takes keys out of it. Its line ends are Enter, as typed.
   void take_paste(const uint8_t* text, size_t n) {
     last_key_us_ = elapsed_us();
-    for (size_t i = 0; i < n && pasted_.size() < paste_capacity;) {
-      char32_t cp = 0;
-      const uint8_t c = text[i];
-      size_t len = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
-      if (len == 0 || i + len > n) return;  // not UTF-8: the rest is not typed
-      cp = len == 1 ? c : c & (0x7F >> len);
-      for (size_t j = 1; j < len; ++j) {
-        if ((text[i + j] & 0xC0) != 0x80) return;
-        cp = (cp << 6) | (text[i + j] & 0x3F);
-      }
-      i += len;
-      HostKey key;
-      if (cp == '\r') continue;  // a line end is one Enter, whichever way the text ends its lines
-      if (cp == '\n') key.key = NamedKey::enter;
-      else if (cp == '\t') key.key = NamedKey::tab;
-      else if (cp < 0x20 || cp == 0x7F) continue;
-      else key.character = cp;
-      pasted_.push_back(key);
+    std::string bytes;
+    for (size_t i = 0; i < n; ++i) {
+      if (text[i] == '\r' && i + 1 < n && text[i + 1] == '\n') continue;
+      bytes.push_back(text[i] == '\n' ? '\r' : static_cast<char>(text[i]));
     }
-  }
-
-  void type_pasted() {
-    if (pasted_.empty() || pc.keyboard_count != 0) return;
-    deliver(pasted_.front());
-    pasted_.pop_front();
-    last_key_us_ = elapsed_us();
+    pasted_.take_bytes(bytes.data(), bytes.size(), elapsed_us());
+    pasted_.expire(never - 1);  // a paste's last Esc is an Esc, with nothing after it to wait for
+    pasted_.fill_keyboard();
   }
 
   void set_sound(bool on) {
@@ -416,12 +376,11 @@ class WebBackend : public Backend, public WebLink::Events {
   Options options_;
   WebSoundSink sink_;
   WebLink link_;
-  GlyphTable glyphs_{};
   PageCopy copy_{};
   CrtFrame taken_{};
   SoundStream stream_;
   std::vector<std::string> packets_;
-  std::deque<HostKey> pasted_;
+  LineKeys pasted_{false};
   std::string caller_;
   int node_ = 0;
   int output_fd_ = -1;
@@ -431,8 +390,6 @@ class WebBackend : public Backend, public WebLink::Events {
   uint32_t sound_packets_ = 0;
   bool frame_taken_ = false;
   bool dirty_ = true;
-  bool asking_ = false;
-  bool asked_ = false;
   bool sound_allowed_ = false;
   bool sound_on_ = false;
   bool restored_ = false;

@@ -29,6 +29,7 @@
 #include <vector>
 
 #include "hosts/session/session_log.h"
+#include "machine/messages.h"
 #include "hosts/web/page_files.h"
 #include "hosts/web/page_protocol.h"
 
@@ -70,6 +71,15 @@ std::string clock_text(const DateTime& t) {
   char text[40];
   std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d.%02d", t.year, t.month, t.day, t.hour, t.minute,
                 t.second, t.hundredths);
+  return text;
+}
+
+// Milliseconds as minutes the command line reads back ("10", "0.050000").
+std::string minutes_text(int64_t ms) {
+  if (ms % 60000 == 0) return std::to_string(ms / 60000);
+  char text[40];
+  std::snprintf(text, sizeof text, "%lld.%06lld", static_cast<long long>(ms / 60000),
+                static_cast<long long>(ms % 60000 * 1000000 / 60000));
   return text;
 }
 
@@ -117,12 +127,12 @@ class Server {
   int run() {
     std::string error;
     if (!listen(&error)) {
-      std::fprintf(stderr, "%s: %s\n", program_, error.c_str());
+      print_message("%s", error.c_str());
       return 2;
     }
     output_fd_ = open(options_.output_dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (output_fd_ < 0) {
-      std::fprintf(stderr, "%s: cannot open the output folder '%s'\n", program_, options_.output_dir.c_str());
+      print_message("cannot open the output folder '%s'", options_.output_dir.c_str());
       return 2;
     }
     const tcp::endpoint at = acceptor_.local_endpoint();
@@ -148,7 +158,7 @@ class Server {
     std::vector<std::string> args = {program_, "--web-session",
                                      "3," + std::to_string(node) + "," + std::to_string(getpid()) + "," + key,
                                      "--output-dir", options_.output_dir,
-                                     "--idle-minutes", std::to_string(options_.idle_minutes),
+                                     "--idle-minutes", minutes_text(options_.idle_ms),
                                      "--session-minutes", std::to_string(options_.session_minutes),
                                      "--opl", opl_name(options_.opl)};
     if (options_.mute) args.emplace_back("--mute");
@@ -179,7 +189,7 @@ class Server {
     posix_spawn_file_actions_destroy(&actions);
     posix_spawnattr_destroy(&attributes);
     if (e != 0) {
-      std::fprintf(stderr, "%s: cannot start a session: %s\n", program_, std::strerror(e));
+      print_message("cannot start a session: %s", std::strerror(e));
       return false;
     }
     children_[pid] = node;
