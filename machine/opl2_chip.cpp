@@ -1,6 +1,7 @@
 // The OPL2's sound, made by one of AdPlug's emulators behind the chip interface: this is the
 // only file that sees an AdPlug type. Nuked OPL3 (run in its OPL2-compatible mode) is the one
-// used; DOSBox's and MAME's stay reachable for the benchmark that measured them against it.
+// used unless the command line chose another (--opl): DOSBox's, lighter, serves a web server
+// with many listeners; MAME's stays reachable for the benchmark that measured them.
 #include <adplug/nemuopl.h>
 #include <adplug/temuopl.h>
 #include <adplug/wemuopl.h>

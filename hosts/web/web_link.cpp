@@ -37,6 +37,9 @@ namespace {
 // A visitor silent this long is pinged; silent for as long again, dropped.
 constexpr auto silence_limit = std::chrono::seconds(10);
 constexpr auto handshake_limit = std::chrono::seconds(5);
+// The most a visitor's queue holds: the host sends no frame while 64 KiB wait and drops sound
+// past 16 KiB, so only a visitor who takes nothing at all for long comes here, and is let go.
+constexpr size_t queue_limit = 1024 * 1024;
 
 }  // namespace
 
@@ -61,7 +64,7 @@ struct WebLink::Impl {
   void read() {
     ws.async_read(in, [this](beast::error_code ec, size_t) {
       if (ec) {
-        unanswered = ec == beast::error::timeout;
+        if (ec == beast::error::timeout) unanswered = true;
         is_open = false;
         return;
       }
@@ -161,6 +164,11 @@ bool WebLink::accept(int fd, const std::string& key, Events* events, std::string
 void WebLink::send(std::string message) {
   Impl& m = *impl_;
   if (!m.is_open || m.closing) return;
+  if (m.queued + message.size() > queue_limit) {
+    m.unanswered = true;
+    m.is_open = false;
+    return;
+  }
   if (m.queue.empty()) m.waiting_since_us = monotonic_us();
   m.queued += message.size();
   m.queue.push_back(std::move(message));

@@ -35,7 +35,8 @@ class WebLink {
   void run_until(int64_t deadline_us);
   bool open() const;
   // The link closed because the visitor no longer answered (nothing read, no pong, for the
-  // silence limit): a client that stopped reading, or a line that is gone without a word.
+  // silence limit, or nothing taken until the queue was full): a client that stopped reading,
+  // or a line that is gone without a word.
   bool unanswered() const;
   // The signal that came, or 0.
   int signal_seen() const;
