@@ -261,9 +261,8 @@ class WebBackend : public Backend, public WebLink::Events {
     m.push_back(static_cast<char>(PageMessage::hello));
     m.push_back(static_cast<char>(glyph_width));
     m.push_back(static_cast<char>(glyph_height));
-    for (int code = 0; code < 256; ++code)
-      for (int line = 0; line < glyph_height; ++line) {
-        const uint16_t row = vga_glyphs.rows[code][line];
+    for (const auto& glyph : vga_glyphs.rows)
+      for (const uint16_t row : glyph) {
         m.push_back(static_cast<char>(row & 0xFF));
         m.push_back(static_cast<char>(row >> 8));
       }
