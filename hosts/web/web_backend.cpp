@@ -261,6 +261,7 @@ class WebBackend : public Backend, public WebLink::Events {
     m.push_back(static_cast<char>(PageMessage::hello));
     m.push_back(static_cast<char>(glyph_width));
     m.push_back(static_cast<char>(glyph_height));
+    // cppcheck-suppress constVariable ; glyph is a reference to a const row array already
     for (const auto& glyph : vga_glyphs.rows)
       for (const uint16_t row : glyph) {
         m.push_back(static_cast<char>(row & 0xFF));
