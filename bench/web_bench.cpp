@@ -218,8 +218,10 @@ void BM_WebVisitors(benchmark::State& state) {
   const int window_s = seconds_text != nullptr ? std::atoi(seconds_text) : 20;
   keep_off_measured_cores();
   for (auto _ : state) {
-    const std::string output = "web-bench-out";
-    if (std::system(("rm -rf " + output + " && mkdir " + output).c_str()) != 0) {
+    // A folder of its own for each case: the sessions of a case that saturated the cores may
+    // still be writing their last lines into the one before.
+    const std::string output = "web-bench-out-" + std::to_string(n) + (music ? "-music" : "-muted");
+    if (std::system(("rm -rf " + output + "; mkdir -p " + output).c_str()) != 0) {
       state.SkipWithError("no output folder");
       return;
     }

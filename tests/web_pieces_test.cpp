@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "hosts/web/frame_diff.h"
+#include "hosts/web/web_backend.h"
+#include "launch/options.h"
 #include "hosts/web/page_protocol.h"
 #include "hosts/web/resampler.h"
 #include "hosts/web/sound_stream.h"
@@ -236,6 +238,67 @@ TEST(SoundStream, PacketsOfTwentyMillisecondsDecodeToTheSoundThatWentIn) {
     best = std::max(best, ab / std::sqrt(aa * bb));
   }
   EXPECT_GT(best, 0.98);
+}
+
+// The web's options: what a server and a session take, and the refusals.
+TEST(WebOptions, TheServerAndItsSessionsTakeTheirOptionsAndRefuseTheRest) {
+  struct Accepted {
+    std::vector<const char*> args;
+    const char* listen;
+    int max_sessions;
+    int64_t idle_ms;
+    OplEmulator opl;
+    bool clock_given;
+  } accepted[] = {
+      {{"appform", "--web", "8023"}, "8023", 64, 600000, OplEmulator::nuked, false},
+      {{"appform", "--web=[::1]:8023", "--max-sessions", "3", "--idle-minutes", "0.5", "--opl", "dosbox"},
+       "[::1]:8023", 3, 30000, OplEmulator::dosbox, false},
+      {{"appform", "--web", "0.0.0.0:80", "--clock", "1996-03-05T10:00:00.00", "--output-dir", "out"},
+       "0.0.0.0:80", 64, 600000, OplEmulator::nuked, true},
+  };
+  for (Accepted& c : accepted) {
+    Options o;
+    std::string error;
+    ASSERT_TRUE(parse_options(static_cast<int>(c.args.size()), const_cast<char**>(c.args.data()), &o, &error))
+        << c.args[2] << ": " << error;
+    EXPECT_EQ(o.web_listen, c.listen);
+    EXPECT_EQ(o.max_sessions, c.max_sessions) << c.listen;
+    EXPECT_EQ(o.idle_ms, c.idle_ms) << c.listen;
+    EXPECT_EQ(o.opl, c.opl) << c.listen;
+    EXPECT_EQ(o.clock_given, c.clock_given) << c.listen;
+    EXPECT_EQ(o.backend, BackendKind::automatic) << "a server runs no host of its own";
+  }
+  struct Refused {
+    std::vector<const char*> args;
+    const char* message_part;
+  } refused[] = {
+      {{"appform", "--web", "8023", "--headless"}, "--web runs a server of its own"},
+      {{"appform", "--web", "8023", "--keys", "x"}, "--keys needs --headless"},
+      {{"appform", "--web", "8023", "--max-sessions", "0"}, "--max-sessions: '0'"},
+      {{"appform", "--web", "8023", "--session-minutes", "many"}, "--session-minutes: 'many'"},
+      {{"appform", "--opl", "adlib"}, "--opl: 'adlib' is not nuked, dosbox or mame"},
+      {{"appform", "--web="}, "--web needs a value"},
+      {{"appform", "--max-sessions", "3", "--output-dir", "x"}, "--output-dir needs --door"},
+  };
+  for (Refused& c : refused) {
+    Options o;
+    std::string error;
+    EXPECT_FALSE(parse_options(static_cast<int>(c.args.size()), const_cast<char**>(c.args.data()), &o, &error))
+        << c.message_part;
+    EXPECT_NE(error.find(c.message_part), std::string::npos) << error;
+  }
+}
+
+// A session process is only what the server starts: anything else in --web-session is refused
+// before a socket is touched.
+TEST(WebOptions, ASessionRefusesWhatTheServerDidNotWrite) {
+  for (const char* value : {"", "3", "2,1,1,key", "3,0,1,key", "3,1,1,", "x,1,1,key", "3,1,1,key"}) {
+    Options o;
+    o.web_session = value;
+    std::string why;
+    EXPECT_EQ(make_web_backend("appform", o, &why), nullptr) << value;
+    EXPECT_FALSE(why.empty()) << value;
+  }
 }
 
 }  // namespace

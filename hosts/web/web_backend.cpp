@@ -408,8 +408,9 @@ std::unique_ptr<Backend> make_web_backend(const char* program_name, const Option
     *why = "--web-session is for the web server's own use";
     return nullptr;
   }
-  // The session ends with the server that started it.
-  prctl(PR_SET_PDEATHSIG, SIGTERM);
+  // The session ends with the server that started it (asked again once the death signal is
+  // set, in case the server went in between).
+  if (getppid() == static_cast<pid_t>(parent)) prctl(PR_SET_PDEATHSIG, SIGTERM);
   if (getppid() != static_cast<pid_t>(parent)) {
     *why = "the web server is gone";
     return nullptr;
