@@ -176,6 +176,48 @@ bool take_idle_minutes(const OptionRow& row, const std::string& value, Options* 
   return true;
 }
 
+bool take_web(const OptionRow& row, const std::string& value, Options* out, std::string* why) {
+  if (value.empty()) return refuse_value(row, value, "is not [ADDR:]PORT", why);
+  if (!take_host(row, value, out, why)) return false;
+  out->web_listen = value;
+  return true;
+}
+
+// The server's own: a session process for one visitor. What the value says is checked by the
+// session itself, before it touches the descriptor.
+bool take_web_session(const OptionRow& row, const std::string& value, Options* out, std::string* why) {
+  if (out->backend != BackendKind::automatic)
+    return refuse_value(row, value, "is for the web server's own sessions", why);
+  out->backend = BackendKind::web;
+  out->web_session = value;
+  return true;
+}
+
+// A count from 1 to 100000.
+bool take_count(const OptionRow& row, const std::string& value, int* count, std::string* why) {
+  int64_t n = 0;
+  if (!parse_milliseconds(value, &n) || n < 1 || n > 100000)
+    return refuse_value(row, value, "is not a number from 1 to 100000", why);
+  *count = static_cast<int>(n);
+  return true;
+}
+
+bool take_max_sessions(const OptionRow& row, const std::string& value, Options* out, std::string* why) {
+  return take_count(row, value, &out->max_sessions, why);
+}
+
+bool take_session_minutes(const OptionRow& row, const std::string& value, Options* out, std::string* why) {
+  return take_count(row, value, &out->session_minutes, why);
+}
+
+bool take_opl(const OptionRow& row, const std::string& value, Options* out, std::string* why) {
+  if (value == "nuked") out->opl = OplEmulator::nuked;
+  else if (value == "dosbox") out->opl = OplEmulator::dosbox;
+  else if (value == "mame") out->opl = OplEmulator::mame;
+  else return refuse_value(row, value, "is not nuked, dosbox or mame", why);
+  return true;
+}
+
 bool take_help(const OptionRow& /*row*/, const std::string& /*value*/, Options* out, std::string* /*why*/) {
   out->help = true;
   return true;
@@ -188,6 +230,7 @@ bool take_version(const OptionRow& /*row*/, const std::string& /*value*/, Option
 
 constexpr BackendKind none = BackendKind::automatic;
 constexpr unsigned for_terminal_and_window = for_terminal | for_window;
+constexpr unsigned for_sound = for_terminal | for_window | for_web;
 
 }  // namespace
 
@@ -205,8 +248,13 @@ const OptionRow option_rows[] = {
      for_door, false, BackendKind::door, take_door},
     {"--door-stdio", nullptr, nullptr, nullptr, "a door with the caller on standard I/O and no drop file (sshd, telnetd)",
      for_door, false, BackendKind::door, take_door},
+    {"--web", nullptr, "[ADDR:]PORT", nullptr,
+     "serve the program to browsers, a session of its own for each visitor (ADDR 127.0.0.1 unless given)",
+     for_web, false, BackendKind::web, take_web},
 
-    {"--mute", nullptr, nullptr, nullptr, "no sound", for_terminal_and_window, false, none, take_mute},
+    {"--mute", nullptr, nullptr, nullptr, "no sound (on the web: for every visitor)", for_sound, false, none, take_mute},
+    {"--opl", nullptr, "nuked|dosbox|mame", "nuked", "the sound chip's emulator (dosbox: lighter, for a public server)",
+     for_sound, false, none, take_opl},
     {"--charset", nullptr, "cp437|utf-8", "utf-8", "code page 437 bytes for terminals of the board world, or UTF-8",
      for_terminal, false, none, take_charset},
     {"--colors", nullptr, "16|256|24bit", nullptr, "force a colour mode instead of asking the terminal",
@@ -221,21 +269,29 @@ const OptionRow option_rows[] = {
      take_keys},
     {"--keys-file", nullptr, "FILE", nullptr, "the same from a file (line ends ignored)",
      for_headless, true, none, take_keys_file},
-    {"--clock", nullptr, "YYYY-MM-DDTHH:MM:SS.hh", "now", "start time of the virtual clock", for_headless, true,
-     none, take_clock},
     {"--screen-out", nullptr, "FILE", nullptr, "screen at the end: .bin, .txt, .ans or .png", for_headless, true,
      none, take_screen_out},
     {"--state-out", nullptr, "FILE", nullptr, "state at the end as JSON", for_headless, true, none, take_state_out},
     {"--wav", nullptr, "FILE", nullptr, "the run's sound as a WAV file", for_headless, true, none, take_wav},
     {"--idle-limit", nullptr, "MS", "60000", "stop (status 124) MS ms after the script's last key", for_headless,
      true, none, take_idle_limit},
+    {"--clock", nullptr, "YYYY-MM-DDTHH:MM:SS.hh", "now",
+     "start time of the clock (headless: the virtual one; web: every session's, for tests and demonstrations)",
+     for_headless | for_web, true, none, take_clock},
 
-    {"--output-dir", nullptr, "DIR", ".", "where callers' folders and door.log go", for_door, true, none,
+    {"--output-dir", nullptr, "DIR", ".", "where callers' folders and door.log go", for_door | for_web, true, none,
      take_output_dir},
     {"--caller", nullptr, "NAME", nullptr, "the caller's folder where no drop file names one", for_door, true, none,
      take_caller},
-    {"--idle-minutes", nullptr, "N", "10", "end after N minutes without a key", for_door, true, none,
+    {"--idle-minutes", nullptr, "N", "10", "end after N minutes without a key", for_door | for_web, true, none,
      take_idle_minutes},
+    {"--max-sessions", nullptr, "N", "64", "visitors at once; the next are told the board is full", for_web, true,
+     none, take_max_sessions},
+    {"--session-minutes", nullptr, "N", "60", "a visitor's session ends after N minutes", for_web, true, none,
+     take_session_minutes},
+    {"--web-session", nullptr, "FD,NODE,PARENT,KEY", nullptr,
+     "the web server's own: a visitor's session on descriptor FD (not for use by hand)", for_web, false, none,
+     take_web_session},
 
     {"--help", "-h", nullptr, nullptr, "this text", for_no_host, false, none, take_help},
     {"--version", nullptr, nullptr, nullptr, "the version", for_no_host, false, none, take_version},

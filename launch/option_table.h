@@ -12,6 +12,7 @@ constexpr unsigned for_headless = host_bit(BackendKind::headless);
 constexpr unsigned for_terminal = host_bit(BackendKind::terminal);
 constexpr unsigned for_window = host_bit(BackendKind::window);
 constexpr unsigned for_door = host_bit(BackendKind::door);
+constexpr unsigned for_web = host_bit(BackendKind::web);
 constexpr unsigned for_no_host = 0;  // --help, --version: nothing runs
 
 struct OptionRow {

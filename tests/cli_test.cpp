@@ -56,7 +56,7 @@ TEST(CommandLine, RefusalsNameWhatIsWrong) {
     const char* message_part;
   } cases[] = {
       {"--headless --keys '<Bogus>'", "<Bogus> at position 1"},
-      {"--headless --terminal", "choose one of --terminal, --window, --headless, --door and --door-stdio"},
+      {"--headless --terminal", "choose one of --terminal, --window, --headless, --door, --door-stdio and --web"},
       {"--window --window", "choose one of"},
       {"--keys x", "--keys needs --headless"},
       {"--wav x.wav --terminal", "--wav needs --headless"},
@@ -129,7 +129,7 @@ TEST(CommandLine, HelpAndVersion) {
   for (const auto& c : cases) {
     const Outcome help = run("--help", c.program);
     EXPECT_EQ(help.status, 0);
-    EXPECT_EQ(help.output.rfind(std::string("Usage: ") + c.program + " [--terminal | --window | --headless | --door DROPFILE | --door-stdio]", 0), 0u)
+    EXPECT_EQ(help.output.rfind(std::string("Usage: ") + c.program + " [--terminal | --window | --headless | --door DROPFILE | --door-stdio | --web [ADDR:]PORT]", 0), 0u)
         << help.output;
     for (const char* part : c.parts) EXPECT_NE(help.output.find(part), std::string::npos) << c.program << ": " << part;
     for (int i = 0; i < option_row_count; ++i)

@@ -266,19 +266,22 @@ TEST(WebOptions, TheServerAndItsSessionsTakeTheirOptionsAndRefuseTheRest) {
     EXPECT_EQ(o.idle_ms, c.idle_ms) << c.listen;
     EXPECT_EQ(o.opl, c.opl) << c.listen;
     EXPECT_EQ(o.clock_given, c.clock_given) << c.listen;
-    EXPECT_EQ(o.backend, BackendKind::automatic) << "a server runs no host of its own";
+    EXPECT_EQ(o.backend, BackendKind::web) << c.listen;
+    EXPECT_TRUE(o.web_session.empty()) << c.listen;
   }
   struct Refused {
     std::vector<const char*> args;
     const char* message_part;
   } refused[] = {
-      {{"appform", "--web", "8023", "--headless"}, "--web runs a server of its own"},
+      {{"appform", "--web", "8023", "--headless"}, "choose one of"},
+      {{"appform", "--web", "8023", "--web-session", "3,1,1,k"}, "is for the web server's own sessions"},
       {{"appform", "--web", "8023", "--keys", "x"}, "--keys needs --headless"},
       {{"appform", "--web", "8023", "--max-sessions", "0"}, "--max-sessions: '0'"},
       {{"appform", "--web", "8023", "--session-minutes", "many"}, "--session-minutes: 'many'"},
       {{"appform", "--opl", "adlib"}, "--opl: 'adlib' is not nuked, dosbox or mame"},
-      {{"appform", "--web="}, "--web needs a value"},
-      {{"appform", "--max-sessions", "3", "--output-dir", "x"}, "--output-dir needs --door"},
+      {{"appform", "--web="}, "--web: '' is not [ADDR:]PORT"},
+      {{"appform", "--max-sessions", "3"}, "--max-sessions needs --web"},
+      {{"appform", "--output-dir", "x"}, "--output-dir needs --door or --door-stdio or --web"},
   };
   for (Refused& c : refused) {
     Options o;

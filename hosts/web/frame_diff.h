@@ -11,15 +11,15 @@
 // The page's state as the messages so far have made it.
 struct PageCopy {
   bool valid = false;  // false before the first frame: the first one sends everything
-  uint8_t text_memory[text_memory_bytes];
-  uint8_t dac[768];
-  uint16_t start_address;
-  uint8_t preset_row_scan;
-  uint16_t cursor_address;
-  uint8_t cursor_start, cursor_end;
-  bool any_blink;       // a cell of text_memory has its blink bit
-  bool cursor_drawn;    // the cursor as the last frame drew it (shape and blink phase)
-  bool blink_on;        // the blinking characters' phase as drawn
+  uint8_t text_memory[text_memory_bytes] = {};
+  uint8_t dac[768] = {};
+  uint16_t start_address = 0;
+  uint8_t preset_row_scan = 0;
+  uint16_t cursor_address = 0;
+  uint8_t cursor_start = 0, cursor_end = 0;
+  bool any_blink = false;     // a cell of text_memory has its blink bit
+  bool cursor_drawn = false;  // the cursor as the last frame drew it (shape and blink phase)
+  bool blink_on = false;      // the blinking characters' phase as drawn
 };
 
 // Appends to *out the frame message that brings the page from *copy to this frame (screen
