@@ -1,23 +1,19 @@
 // The web host's session: real time, as the terminal host keeps it. A wait sleeps on the
 // visitor's socket until the next frame that has something new to show, a blink turning, a
-// timer tick, the next 20 ms of sound, a key, or the time asked for. A frame is sent as its
+// timer tick, the next packets of sound, a key, or the time asked for. A frame is sent as its
 // changes against what the page already has; a page that has not taken the last frames yet
 // gets no new one until it has, and then one with all the changes since (never a queue of
 // frames). Sound is made on the session's clock as the headless WAV file makes it (the
 // samples up to each tick before the tick runs), so the tunes keep time with the fades.
 #include "hosts/web/web_backend.h"
 
-#include <fcntl.h>
 #include <sys/prctl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <climits>
 #include <csignal>
 #include <cstdio>
-#include <cstring>
-#include <deque>
 #include <utility>
 #include <vector>
 
