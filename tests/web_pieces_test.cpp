@@ -1,6 +1,7 @@
 // The web host's pieces on their own: the frame messages read back by a reader of the
 // protocol written here from its description (page_protocol.h), as the page reads them, after
-// a table of changes; the resampler's pass band and stop band; the Opus stream decoded again.
+// a table of changes; the resampler's pass band and stop band; the Opus stream decoded again;
+// the web's options, and a session refusing what the server did not write.
 #include <gtest/gtest.h>
 #include <opus/opus.h>
 
