@@ -229,7 +229,6 @@ bool take_version(const OptionRow& /*row*/, const std::string& /*value*/, Option
 }
 
 constexpr BackendKind none = BackendKind::automatic;
-constexpr unsigned for_terminal_and_window = for_terminal | for_window;
 constexpr unsigned for_sound = for_terminal | for_window | for_web;
 
 }  // namespace
