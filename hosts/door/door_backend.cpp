@@ -15,6 +15,7 @@
 
 #include "hosts/bytes/line_keys.h"
 #include "hosts/door/telnet.h"
+#include "hosts/real_time/real_time.h"
 #include "hosts/terminal/terminal_output.h"
 #include "hosts/terminal/terminal_render.h"
 #include "machine/audio.h"
@@ -32,12 +33,6 @@ constexpr int end_drain_ms = 2000;
 constexpr size_t pending_limit = size_t{1} << 20;
 constexpr int64_t time_left_margin_us = 60 * int64_t{1000000};
 constexpr int terminal_linger_ms = 250;
-
-int64_t monotonic_us() {
-  timespec t;
-  clock_gettime(CLOCK_MONOTONIC, &t);
-  return static_cast<int64_t>(t.tv_sec) * 1000000 + t.tv_nsec / 1000;
-}
 
 TerminalStyle ansi_bbs_style() {
   TerminalStyle style;
@@ -187,10 +182,7 @@ class DoorBackend : public Backend {
     timespec timeout{};
     timespec* timeout_p = nullptr;
     if (wake_us != never) {
-      int64_t left = wake_us - (monotonic_us() - start_us_);
-      if (left < 0) left = 0;
-      timeout.tv_sec = static_cast<time_t>(left / 1000000);
-      timeout.tv_nsec = static_cast<long>(left % 1000000) * 1000;
+      timeout = timespec_of_us(wake_us - (monotonic_us() - start_us_));
       timeout_p = &timeout;
     }
     const int r = ppoll(fds, out_.fd() >= 0 ? 2 : 1, timeout_p, door_wait_mask());

@@ -12,6 +12,7 @@
 #include <csignal>
 #include <cstring>
 
+#include "hosts/terminal/terminal_tty.h"
 #include "machine/end_signal.h"
 
 namespace {
@@ -113,14 +114,7 @@ int line_take(DoorLine* line) {
   line->have_modes = tcgetattr(line->in_fd, &line->saved) == 0;
   if (line->have_modes) {
     // Raw: every byte as it comes, no echo, no signals from keys, 8 bits.
-    termios raw = line->saved;
-    raw.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON);
-    raw.c_oflag &= ~static_cast<tcflag_t>(OPOST);
-    raw.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
-    raw.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB);
-    raw.c_cflag |= CS8;
-    raw.c_cc[VMIN] = 1;
-    raw.c_cc[VTIME] = 0;
+    const termios raw = raw_modes(line->saved);
     tcsetattr(line->in_fd, TCSANOW, &raw);
   }
   char name[256];

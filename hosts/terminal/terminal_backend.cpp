@@ -16,6 +16,7 @@
 
 #include "hosts/terminal/terminal_backend.h"
 #include "hosts/bytes/line_keys.h"
+#include "hosts/real_time/real_time.h"
 #include "machine/audio.h"
 #include "machine/end_signal.h"
 #include "machine/pc.h"
@@ -30,12 +31,6 @@ namespace {
 constexpr int64_t never = INT64_MAX;
 constexpr int position_report_wait_ms = 1000;  // a slow link answers late; a dumb one never
 constexpr int end_drain_ms = 2000;
-
-int64_t monotonic_us() {
-  timespec t;
-  clock_gettime(CLOCK_MONOTONIC, &t);
-  return static_cast<int64_t>(t.tv_sec) * 1000000 + t.tv_nsec / 1000;
-}
 
 bool starts_with(const char* s, const char* prefix) {
   return std::strncmp(s, prefix, std::strlen(prefix)) == 0;
@@ -211,10 +206,7 @@ class TerminalBackend : public Backend {
     timespec timeout{};
     timespec* timeout_p = nullptr;
     if (wake_us != never) {
-      int64_t left = wake_us - (monotonic_us() - start_us_);
-      if (left < 0) left = 0;
-      timeout.tv_sec = static_cast<time_t>(left / 1000000);
-      timeout.tv_nsec = static_cast<long>(left % 1000000) * 1000;
+      timeout = timespec_of_us(wake_us - (monotonic_us() - start_us_));
       timeout_p = &timeout;
     }
     const int r = ppoll(fds, static_cast<nfds_t>(n), timeout_p, nullptr);

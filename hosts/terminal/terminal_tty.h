@@ -7,6 +7,8 @@
 // by the writer (EPIPE) and the input's end, and a sound library's broken socket must not end
 // the run.
 #pragma once
+#include <termios.h>
+
 #include <csignal>
 #include <string>
 
@@ -23,6 +25,10 @@ extern TtySignals tty_signals;
 int tty_take(int in_fd, int out_fd, const std::string& restore_bytes);
 // Raw mode again after a stop (the shell may have changed the modes meanwhile).
 void tty_raw_again();
+
+// A terminal's modes made raw: every byte as it comes, no echo, no signals from keys, 8 bits
+// (a board caller's line is made raw the same way).
+termios raw_modes(const termios& saved);
 // Puts the modes back and removes the handlers; idempotent.
 void tty_give_back();
 // Stops the process as SIGTSTP would, with the terminal's modes given back meanwhile; returns

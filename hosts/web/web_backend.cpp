@@ -23,6 +23,7 @@
 #include "hosts/web/frame_diff.h"
 #include "hosts/web/page_protocol.h"
 #include "hosts/web/sound_stream.h"
+#include "hosts/real_time/real_time.h"
 #include "hosts/web/web_link.h"
 #include "machine/audio.h"
 #include "machine/glyphs.h"

@@ -18,6 +18,7 @@
 #include <ctime>
 #include <deque>
 
+#include "hosts/real_time/real_time.h"
 #include "hosts/web/page_protocol.h"
 
 namespace net = boost::asio;
@@ -25,12 +26,6 @@ namespace beast = boost::beast;
 namespace http = beast::http;
 namespace websocket = beast::websocket;
 using tcp = net::ip::tcp;
-
-int64_t monotonic_us() {
-  timespec t;
-  clock_gettime(CLOCK_MONOTONIC, &t);
-  return static_cast<int64_t>(t.tv_sec) * 1000000 + t.tv_nsec / 1000;
-}
 
 namespace {
 

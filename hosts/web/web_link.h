@@ -50,4 +50,3 @@ class WebLink {
   std::unique_ptr<Impl> impl_;
 };
 
-int64_t monotonic_us();
