@@ -21,7 +21,8 @@ void print_message(const char* format, ...) {
   char text[1024];
   va_list args;
   va_start(args, format);
-  std::vsnprintf(text, sizeof text, format, args);
+  // va_start has set args; the analyzer loses it through the std:: wrapper of vsnprintf.
+  std::vsnprintf(text, sizeof text, format, args);  // NOLINT(clang-analyzer-valist.Uninitialized)
   va_end(args);
   std::fflush(stdout);  // what the program said before comes first
   std::fprintf(stderr, "%s: %s\n", program_name(), text);
