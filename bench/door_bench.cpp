@@ -32,6 +32,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/process_stats.h"
 #include "machine/cp437.h"
 #include "tests/virtual_terminal.h"
 
@@ -114,29 +115,6 @@ void fail(Caller& c, const std::string& why) {
 void send_bytes(Caller& c, const std::string& bytes) {
   if (send(c.fd, bytes.data(), bytes.size(), MSG_NOSIGNAL | MSG_DONTWAIT) != static_cast<ssize_t>(bytes.size()))
     fail(c, "a key could not be sent");
-}
-
-int64_t cpu_ticks(pid_t pid) {
-  char path[64];
-  std::snprintf(path, sizeof path, "/proc/%d/stat", static_cast<int>(pid));
-  FILE* f = std::fopen(path, "r");
-  if (f == nullptr) return -1;
-  char buf[1024];
-  const size_t n = std::fread(buf, 1, sizeof buf - 1, f);
-  std::fclose(f);
-  buf[n] = 0;
-  const char* p = std::strrchr(buf, ')');
-  long long utime = 0, stime = 0;
-  if (p == nullptr || std::sscanf(p + 2, "%*c %*d %*d %*d %*d %*d %*u %*u %*u %*u %*u %lld %lld", &utime, &stime) != 2)
-    return -1;
-  return utime + stime;
-}
-
-int64_t pss_kib(pid_t pid) {
-  std::ifstream in("/proc/" + std::to_string(pid) + "/smaps_rollup");
-  for (std::string line; std::getline(in, line);)
-    if (line.rfind("Pss:", 0) == 0) return std::strtoll(line.c_str() + 4, nullptr, 10);
-  return -1;
 }
 
 // Busy and total time of cores 0 and 1 from /proc/stat.

@@ -29,6 +29,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/process_stats.h"
 #include "hosts/web/page_protocol.h"
 #include "machine/pc_keys.h"
 
@@ -172,30 +173,6 @@ std::vector<pid_t> children_of(pid_t parent) {
   return found;
 }
 
-// User and system time of a process so far, in clock ticks.
-int64_t cpu_ticks(pid_t pid) {
-  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
-  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  const size_t close = text.rfind(')');
-  if (close == std::string::npos) return 0;
-  std::istringstream fields(text.substr(close + 2));
-  std::string f;
-  int64_t utime = 0, stime = 0;
-  for (int i = 3; i <= 15 && fields >> f; ++i) {
-    if (i == 14) utime = std::stoll(f);
-    if (i == 15) stime = std::stoll(f);
-  }
-  return utime + stime;
-}
-
-int64_t pss_kib(pid_t pid) {
-  std::ifstream in("/proc/" + std::to_string(pid) + "/smaps_rollup");
-  std::string line;
-  while (std::getline(in, line))
-    if (line.compare(0, 4, "Pss:") == 0) return std::stoll(line.substr(4));
-  return 0;
-}
-
 double percentile(std::vector<double> v, double p) {
   if (v.empty()) return 0;
   std::sort(v.begin(), v.end());
@@ -241,7 +218,7 @@ void BM_WebVisitors(benchmark::State& state) {
     io.run_for(std::chrono::seconds(6));  // the first fade and tune start for the last ones in
     const std::vector<pid_t> sessions = children_of(server.pid);
     int64_t ticks = cpu_ticks(server.pid);
-    for (pid_t p : sessions) ticks += cpu_ticks(p);
+    for (pid_t p : sessions) ticks += std::max<int64_t>(0, cpu_ticks(p));
     for (const auto& v : visitors) v->counting = true;
     const auto begin = Clock::now();
     io.run_for(std::chrono::seconds(window_s));
@@ -250,8 +227,8 @@ void BM_WebVisitors(benchmark::State& state) {
     int64_t ticks_after = cpu_ticks(server.pid);
     int64_t pss = 0;
     for (pid_t p : sessions) {
-      ticks_after += cpu_ticks(p);
-      pss += pss_kib(p);
+      ticks_after += std::max<int64_t>(0, cpu_ticks(p));
+      pss += std::max<int64_t>(0, pss_kib(p));
     }
     size_t picture = 0, sound = 0;
     int open = 0;

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/process_stats.h"
 #include "bench/spawn_quiet.h"
 #include "machine/glyphs.h"
 #include "machine/pc.h"
@@ -112,23 +113,6 @@ BENCHMARK(BM_WindowFrame)
     ->ArgsProduct({{1, 2}, {1, 0}})
     ->ArgNames({"scale", "full"})
     ->Unit(benchmark::kMillisecond);
-
-int64_t cpu_ticks(pid_t pid) {
-  char path[64];
-  std::snprintf(path, sizeof path, "/proc/%d/stat", static_cast<int>(pid));
-  FILE* f = std::fopen(path, "r");
-  if (f == nullptr) return -1;
-  char buf[1024];
-  const size_t n = std::fread(buf, 1, sizeof buf - 1, f);
-  std::fclose(f);
-  buf[n] = 0;
-  // Fields 14 and 15 (user and system time) follow the command name in parentheses.
-  const char* p = std::strrchr(buf, ')');
-  long long utime = 0, stime = 0;
-  if (p == nullptr || std::sscanf(p + 2, "%*c %*d %*d %*d %*d %*d %*u %*u %*u %*u %*u %lld %lld", &utime, &stime) != 2)
-    return -1;
-  return utime + stime;
-}
 
 using Clock = std::chrono::steady_clock;
 
