@@ -164,6 +164,7 @@ LogoStyle chrome_style() {
   style.highlight = 15;
   style.highlight_reach = 0.5;
   style.outline = 5;
+  style.open_narrow_gaps = true;
   style.shadow = 1;
   style.shadow_in_holes = false;
   return style;
@@ -189,7 +190,12 @@ void write_title_2(const std::string& root) {
   const Mask logo = word_mask(block_font, "kwz", 5, 2);
   const int logo_column = 1 + (80 - mask_columns(logo)) / 2;
   draw_logo(c, logo_column, 3, logo, style);
-  put_tag(c, 71, 13, "rb", 13, 7);
+  // The chrome stands on a dark floor that mirrors it, fading into the black below.
+  LogoStyle mirror;
+  mirror.face = {8, 0};
+  const Mask reflection = flipped(cropped_top(word_mask(block_font, "kwz", 5, 1), 4));
+  draw_logo(c, logo_column, 13, reflection, mirror);
+  put_tag(c, 71, 12, "rb", 13, 7);
 
   // Chrome bars beside the tag line, and what the group looks for below it.
   put_centred(c, 15, ".members.%.wanted.", 13);

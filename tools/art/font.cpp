@@ -177,6 +177,24 @@ int draw_logo(Canvas& canvas, int column, int row, const Mask& mask, const LogoS
 
   // The holes of the letters: the pixels outside the body that no path round the body reaches
   // from the picture's edge.
+  // A gap at most twice the outline's width across, between body on both sides: only the
+  // outline along its first side is kept, at least one pixel of it.
+  auto keeps_outline = [&](int x, int y, int step_x, int step_y, int reach) {
+    int before = 0, after = 0;
+    while (before <= 2 * reach && !in_body(x - (before + 1) * step_x, y - (before + 1) * step_y))
+      ++before;
+    while (after <= 2 * reach && !in_body(x + (after + 1) * step_x, y + (after + 1) * step_y))
+      ++after;
+    const int across = before + after + 1;
+    const bool closed = before < 2 * reach && after < 2 * reach &&
+                        in_body(x - (before + 1) * step_x, y - (before + 1) * step_y) &&
+                        in_body(x + (after + 1) * step_x, y + (after + 1) * step_y);
+    return !closed || across > 2 * reach || before < std::max(1, across - reach);
+  };
+  auto outline_in_gap = [&](int x, int y) {
+    return keeps_outline(x, y, 0, 1, style.outline_dy) && keeps_outline(x, y, 1, 0, style.outline_dx);
+  };
+
   std::vector<uint8_t> outside(static_cast<size_t>(pw) * ph, 0);
   if (!style.shadow_in_holes) {
     std::vector<int> todo;
@@ -239,6 +257,7 @@ int draw_logo(Canvas& canvas, int column, int row, const Mask& mask, const LogoS
         for (int j = -style.outline_dy; j <= style.outline_dy && !near; ++j)
           for (int i = -style.outline_dx; i <= style.outline_dx && !near; ++i)
             near = in_body(x + i, y + j);
+      if (near && style.open_narrow_gaps) near = outline_in_gap(x, y);
       if (near) role(x, y) = Role::outline;
       else if (style.shadow >= 0 && !in_hole(x, y) &&
                in_body(x - style.shadow_dx, y - style.shadow_dy))
