@@ -122,14 +122,37 @@ void draw_flames(Canvas& c, int top_row, int rows) {
     }
   }
   draw_pixels(c, 1, top_row, fire);
+
+  // The tips thin out into the dark: a dark red cell on top of a column turns to a shade, and
+  // the highest columns send a wisp of light shade up a row.
+  auto top_of = [&](int column) {
+    for (int row = top_row; row < top_row + rows; ++row)
+      if (cell_at(c, column, row).glyph != ' ') return row;
+    return top_row + rows;
+  };
+  int tops[81];
+  for (int column = 1; column <= 80; ++column) tops[column] = top_of(column);
+  for (int column = 1; column <= 80; ++column) {
+    const int row = tops[column];
+    if (row >= top_row + rows) continue;
+    Cell& tip = cell_at(c, column, row);
+    if (tip.glyph != glyph::full_block || tip.fg != 4) continue;
+    tip = Cell{glyph::medium_shade, 4, 0};
+    const bool peak = (column == 1 || tops[column - 1] > row) && (column == 80 || tops[column + 1] >= row);
+    if (peak && row > top_row - 1 && row - 1 >= 1 && cell_at(c, column, row - 1).glyph == ' ')
+      cell_at(c, column, row - 1) = Cell{glyph::light_shade, 4, 0};
+  }
 }
 
 void write_title_1(const std::string& root) {
   Canvas c = make_canvas();
-  // The title burns in from the left; a line runs on to the edge.
-  put_text_ramp(c, 1, 1, line_of(4), {8, 4, 12}, false);
-  const int after = put_text_ramp(c, 6, 1, title_text, {12, 14, 15}, false);
-  put_text_ramp(c, after + 1, 1, line_of(81 - after - 1), {12, 4, 8}, false);
+  // The title burns in from the left between two lines that glow out of the dark, a cell
+  // short of each edge.
+  const int width = text_length(title_text);
+  const int column = 1 + (80 - width) / 2;
+  put_text_ramp(c, 2, 1, line_of(column - 3), {8, 4, 12}, false);
+  put_text_ramp(c, column, 1, title_text, {12, 14, 15}, false);
+  put_text_ramp(c, column + width + 1, 1, line_of(79 - column - width), {12, 4, 8}, false);
 
   // The logo in flames: leaning forward, lit from below by the fire, a thick dark red outline
   // and a shadow of medium shade thrown down and to the right.
@@ -141,6 +164,7 @@ void write_title_1(const std::string& root) {
   style.shadow_dx = 4;
   style.shadow_dy = 2;
   style.shadow_glyph = glyph::medium_shade;
+  style.face_tongues = true;
   const Mask logo = slanted(word_mask(block_font, "kwz", 4, 3), 3);
   const int logo_column = 1 + (80 - mask_columns(logo) - 4) / 2;
   draw_logo(c, logo_column, 4, logo, style);
@@ -309,15 +333,22 @@ void write_after_save_1(const std::string& root) {
   style.shadow = 8;
   style.shadow_dx = 4;
   style.shadow_glyph = glyph::medium_shade;
-  // Half a row of air above the word, so its outline keeps off the top row.
+  style.face_tongues = true;
+  // Half a row of air above the word, so its outline keeps off the top row; the word, its
+  // outline and its shadow centred.
   const Mask logo = padded(slanted(word_mask(block_font, "done!", 4, 2), 3), 0, 1);
-  const int logo_column = 4;
+  Canvas measure = make_canvas();
+  const int span = draw_logo(measure, 2, 2, logo, style);
+  const int logo_column = 2 + (80 - span) / 2;
   draw_logo(c, logo_column, 2, logo, style);
   for (int band = 0; band < 2; ++band)
     sprinkle(c, 1, 1 + band * 5, 80, 5, 8 + band * 10, "∙·.°", {4, 12, 14}, 31 + band);
-  put_tag(c, logo_column + mask_columns(logo) + 4, 9, "mk", 14, 12);
 
+  // The tag set into the rule under the word, below the "!".
   put_text_ramp(c, 1, 12, line_of(80), {0, 4, 12, 14, 12, 4, 0}, false);
+  put_text(c, 62, 12, " ", 7);
+  put_text(c, 69, 12, " ", 7);
+  put_tag(c, 63, 12, "mk", 14, 12);
   put_parts_centred(c, 13, {{".tha%file%is%saved%as%", 12}, {"XX-APPLY.KWZ", 15}, {".", 12}});
   const char* const steps[] = {
       ".zip%it%with%new%stuff%made%exclusively%for%kwz.",

@@ -264,8 +264,18 @@ int draw_logo(Canvas& canvas, int column, int row, const Mask& mask, const LogoS
         role(x, y) = Role::shadow;
     }
 
+  // The rise of the lit colours in a column of cells: 0 or one cell, in tongues of a few
+  // columns each.
+  auto tongue = [&](double x) {
+    if (!style.face_tongues) return 0.0;
+    const double c = std::floor(x / 2);
+    return std::sin(c * 0.33) + 0.5 * std::sin(c * 0.9 + 2.0) > 0.2 ? 2.0 : 0.0;
+  };
   // Position along the face's ramp, 0 at the lit side.
   auto face_t = [&](double x, double y) {
+    const double rise = tongue(x);
+    if (style.light == Light::top) y -= rise;
+    if (style.light == Light::bottom) y += rise;
     const double down = y / std::max(mask.height, 1), across = x / std::max(mask.width, 1);
     switch (style.light) {
       case Light::top: return down;

@@ -33,6 +33,9 @@ struct LogoStyle {
   Ramp face;                   // the face's colours, from the lit side to the far side
   Light light = Light::top;    // the side the ramp starts from
   bool shaded = true;          // cells inside the face blend between colours with ░ ▒ ▓
+  // Where two colours of the ramp cannot share a cell (two bright ones), their border can
+  // instead lick into the far colour in tongues a cell high, column by column, like flames.
+  bool face_tongues = false;
   int highlight = -1;          // colour of the edges that face the light, -1 none
   double highlight_reach = 1;  // lit edges only this far along the ramp: 0.5, the lit half
   int dark_edge = -1;          // colour of the edges turned away from it, -1 none
