@@ -291,23 +291,42 @@ void lead_to_prompt(Canvas& c, const Ramp& ramp, int colour) {
   put_text(c, 67, 24, "»", colour);
 }
 
+// A glint of light along the tops of a logo drawn without an outline at (column, row): half a
+// cell of `colour` sitting on the highest stroke of every column of pixels, in the empty
+// cells above it, so that it follows the letters' tops.
+void glint_tops(Canvas& c, int column, int row, const Mask& logo, int colour) {
+  Pixels glint = make_pixels(logo.width, logo.height + 2);
+  for (int x = 0; x < logo.width; ++x)
+    for (int y = 0; y < logo.height; ++y)
+      if (logo.at(x, y)) {
+        glint.set(x, y + 1, colour);
+        break;
+      }
+  Canvas lit = make_canvas();
+  draw_pixels(lit, column, row - 1, glint);
+  for (int r = std::max(1, row - 1); r <= std::min(c.rows, row + mask_rows(logo)); ++r)
+    for (int col = column; col <= std::min(80, column + mask_columns(logo)); ++col)
+      if (cell_at(lit, col, r).glyph != ' ' && cell_at(c, col, r).glyph == ' ')
+        cell_at(c, col, r) = cell_at(lit, col, r);
+}
+
 void write_after_save_0(const std::string& root) {
   Canvas c = make_canvas();
-  // The word in ice: lit from above, its top edges white, standing on a blue extrusion, with
-  // air to every edge of the screen and to the frame below.
+  // The word in ice: lit from above, a white glint on the top of every stroke, light cyan
+  // through cyan into light blue, standing on a blue extrusion, with air to every edge of the
+  // screen and to the frame below.
   LogoStyle style;
-  style.face = {15, 11, 11, 3, 9};
-  style.highlight = 15;
-  style.highlight_reach = 0.3;
+  style.face = {11, 11, 3, 9};
   style.depth = 1;
   style.depth_ramp = {1};
   Font spaced = block_font;
   spaced.gap += 1;
   const Mask logo = word_mask(spaced, "saved!", 3, 2);
   const int logo_column = 1 + (80 - mask_columns(logo) - 1) / 2;
-  sprinkle(c, 1, 1, 80, 10, 20, "·∙.", {1, 9, 8}, 21);
+  sprinkle(c, 2, 1, 78, 10, 20, "·∙.", {1, 9, 8}, 21);
   clear_behind(c, logo_column, 2, logo, 2);
-  draw_logo(c, logo_column, 2, logo, style);
+  draw_logo(c, logo_column, 3, logo, style);
+  glint_tops(c, logo_column, 3, logo, 15);
 
   frame(c, 4, 12, 73, 10, Lines::single, 9);
   for (int column : {4, 76})
