@@ -259,6 +259,7 @@ void write_exit(const std::string& root) {
   style.highlight = 15;
   style.highlight_reach = 0.3;
   style.outline = 1;
+  style.open_narrow_gaps = true;
   style.shadow = 8;
   style.shadow_dx = 4;
   style.shadow_dy = 2;

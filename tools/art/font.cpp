@@ -257,8 +257,11 @@ int draw_logo(Canvas& canvas, int column, int row, const Mask& mask, const LogoS
         for (int j = -style.outline_dy; j <= style.outline_dy && !near; ++j)
           for (int i = -style.outline_dx; i <= style.outline_dx && !near; ++i)
             near = in_body(x + i, y + j);
-      if (near && style.open_narrow_gaps) near = outline_in_gap(x, y);
+      // A pixel of a narrow gap left without outline lies in the shade of the stroke beside it.
+      const bool opened = near && style.open_narrow_gaps && !outline_in_gap(x, y);
+      if (opened) near = false;
       if (near) role(x, y) = Role::outline;
+      else if (opened && style.shadow >= 0 && !in_hole(x, y)) role(x, y) = Role::shadow;
       else if (style.shadow >= 0 && !in_hole(x, y) &&
                in_body(x - style.shadow_dx, y - style.shadow_dy))
         role(x, y) = Role::shadow;

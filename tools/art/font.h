@@ -51,7 +51,8 @@ struct LogoStyle {
   int outline_dx = 1, outline_dy = 1;  // its width and height in pixels
   // A gap between two strokes too narrow for an outline on both of its sides gets the outline
   // on its first side only (the top, or the left) and stays dark on the other, so that a
-  // notch or a diagonal's inner corner keeps a dark slot instead of filling with outline.
+  // notch or a diagonal's inner corner keeps a slot in the shadow's colour (black without
+  // one) instead of filling with outline.
   bool open_narrow_gaps = false;
   int shadow = -1;             // colour of the drop shadow, -1 none
   int shadow_dx = 2, shadow_dy = 2;    // how far right and down it falls, in pixels (2 = a cell)
