@@ -292,25 +292,6 @@ void lead_to_prompt(Canvas& c, const Ramp& ramp, int colour) {
   put_text(c, 67, 24, "»", colour);
 }
 
-// A glint of light along the tops of a logo drawn without an outline at (column, row): half a
-// cell of `colour` sitting on the highest stroke of every column of pixels, in the empty
-// cells above it, so that it follows the letters' tops.
-void glint_tops(Canvas& c, int column, int row, const Mask& logo, int colour) {
-  Pixels glint = make_pixels(logo.width, logo.height + 2);
-  for (int x = 0; x < logo.width; ++x)
-    for (int y = 0; y < logo.height; ++y)
-      if (logo.at(x, y)) {
-        glint.set(x, y + 1, colour);
-        break;
-      }
-  Canvas lit = make_canvas();
-  draw_pixels(lit, column, row - 1, glint);
-  for (int r = std::max(1, row - 1); r <= std::min(c.rows, row + mask_rows(logo)); ++r)
-    for (int col = column; col <= std::min(80, column + mask_columns(logo)); ++col)
-      if (cell_at(lit, col, r).glyph != ' ' && cell_at(c, col, r).glyph == ' ')
-        cell_at(c, col, r) = cell_at(lit, col, r);
-}
-
 void write_after_save_0(const std::string& root) {
   Canvas c = make_canvas();
   // The word in ice: lit from above, a white glint on the top of every stroke, light cyan

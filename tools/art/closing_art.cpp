@@ -109,18 +109,18 @@ void write_modem_screen(Canvas& canvas) {
 }
 
 void write_colour_screen(Canvas& canvas) {
-  // The heading tall and lit from above: each letter's top edge white, its face yellow into
+  // The heading tall and lit from above: a white glint along the letters' tops, the face yellow into
   // light red into red, standing on a dark grey extrusion; the letters set apart, the i with
   // its dot set into the body.
   LogoStyle style;
-  style.face = {14, 12, 4};
-  style.highlight = 15;
-  style.highlight_reach = 0.25;
+  style.face = {14, 14, 12, 4};
   style.depth = 1;
   style.depth_ramp = {8};
   Font spaced = block_font;
   spaced.gap = 2;
-  draw_logo(canvas, 2, 3, word_mask(spaced, "ansı", 2, 3), style);
+  const Mask heading = word_mask(spaced, "ansı", 2, 3);
+  draw_logo(canvas, 2, 3, heading, style);
+  glint_tops(canvas, 2, 3, heading, 15);
 
   // The sixteen colours the poem is about, as a swatch under the heading.
   for (int c = 0; c < 16; ++c) {

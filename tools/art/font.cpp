@@ -339,3 +339,19 @@ int draw_logo(Canvas& canvas, int column, int row, const Mask& mask, const LogoS
     }
   return (pw + 1) / 2;
 }
+
+void glint_tops(Canvas& canvas, int column, int row, const Mask& logo, int colour) {
+  Pixels glint = make_pixels(logo.width, logo.height + 2);
+  for (int x = 0; x < logo.width; ++x)
+    for (int y = 0; y < logo.height; ++y)
+      if (logo.at(x, y)) {
+        glint.set(x, y + 1, colour);
+        break;
+      }
+  Canvas lit = make_canvas();
+  draw_pixels(lit, column, row - 1, glint);
+  for (int r = std::max(1, row - 1); r <= std::min(canvas.rows, row + mask_rows(logo)); ++r)
+    for (int col = column; col <= std::min(80, column + mask_columns(logo)); ++col)
+      if (cell_at(lit, col, r).glyph != ' ' && cell_at(canvas, col, r).glyph == ' ')
+        cell_at(canvas, col, r) = cell_at(lit, col, r);
+}

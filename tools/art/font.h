@@ -72,3 +72,7 @@ int draw_logo(Canvas& canvas, int column, int row, const Mask& mask, const LogoS
 // The columns and rows a mask covers on the canvas.
 int mask_columns(const Mask& mask);
 int mask_rows(const Mask& mask);
+// A glint of light along the tops of a logo drawn without an outline at (column, row): half a
+// cell of `colour` sitting on the highest stroke of every column of pixels, in the empty
+// cells above it, so that it follows the letters' tops.
+void glint_tops(Canvas& canvas, int column, int row, const Mask& logo, int colour);
