@@ -235,7 +235,7 @@ Cells startup(const Json& r, const Row& /*row*/) {
   return {num(time_in(r, "real_time", "ms")) + " ms", "mean of " + std::to_string(static_cast<long>(field(r, "iterations"))) + " starts"};
 }
 
-Cells peak(const Json& r, const Row& /*row*/) { return {num(field(r, "peak_rss_kib") / 1024) + " MiB", "largest resident set"}; }
+Cells peak(const Json& r, const Row& /*row*/) { return {num(field(r, "peak_rss_kib") / 1024) + " MiB", "VmHWM at the exit"}; }
 
 Cells door_sessions(const Json& r, const Row& /*row*/) {
   return {num(field(r, "doors_cpu_pct_of_two_cores_menu")) + " % / " + num(field(r, "doors_cpu_pct_of_two_cores_typing")) +

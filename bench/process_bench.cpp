@@ -2,15 +2,14 @@
 // `--version` and of a short headless run of a few keys (what a start costs before the program
 // does anything: the libraries mapped and bound), the time from starting one in a terminal (a
 // pty whose other side answers the cursor position request at once) to the first frame it
-// sends, and the peak memory (the largest resident set) of whole sessions, headless and in a
-// terminal. The window's first frame is in window_bench.cpp, which has an X server.
+// sends, and the peak memory (VmHWM, the largest resident set, read at the exit) of whole
+// sessions, headless and in a terminal. The window's first frame is in window_bench.cpp, which has an X server.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
 #include <sys/ioctl.h>
 #include <sys/ptrace.h>
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -31,14 +30,15 @@ const char* const programs[] = {"appform", "reqform"};
 
 std::string binary(int program) { return program_path(programs[program]); }
 
-// A program on a pty of 80x25, as the terminal it was started in.
+// A program on a pty of 80x25, as the terminal it was started in; traced, when its peak memory
+// is wanted, so that the peak is read at its exit (bench/process_stats.h).
 struct PtyRun {
   int master = -1;
   pid_t pid = -1;
   std::string output;
   size_t answered_up_to = 0;
 
-  bool start(const std::vector<std::string>& args) {
+  bool start(const std::vector<std::string>& args, bool traced = false) {
     winsize size{};
     size.ws_col = 80;
     size.ws_row = 25;
@@ -58,11 +58,12 @@ struct PtyRun {
       dup2(slave, 2);
       close(slave);
       close(master);
+      if (traced) ptrace(PTRACE_TRACEME, 0, nullptr, nullptr);
       execv(argv[0], argv.data());
       _exit(127);
     }
     close(slave);
-    return true;
+    return !traced || trace_to_exit(pid);
   }
 
   // Reads what came within timeout_ms, answering every position request; false when nothing.
@@ -90,22 +91,23 @@ struct PtyRun {
   }
 
   // Waits for the end, reading on so that the program's last frame is never held up; the
-  // largest resident set in KiB, or -1.
+  // peak resident set in KiB of a traced run, or -1 (untraced, or killed at the timeout).
   long finish(int timeout_ms) {
     const auto deadline = Clock::now() + std::chrono::milliseconds(timeout_ms);
-    rusage usage{};
+    int64_t peak_kib = -1;
     int status = 0;
-    while (wait4(pid, &status, WNOHANG, &usage) == 0) {
+    while (!traced_child_ended(pid, &status, &peak_kib, WNOHANG)) {
       if (Clock::now() >= deadline) {
         kill(pid, SIGKILL);
-        wait4(pid, &status, 0, &usage);
+        while (!traced_child_ended(pid, &status, &peak_kib, 0)) {
+        }
         close(master);
         return -1;
       }
       read_some(20);
     }
     close(master);
-    return usage.ru_maxrss;
+    return static_cast<long>(peak_kib);
   }
 };
 
@@ -209,7 +211,7 @@ void BM_PeakMemoryTerminal(benchmark::State& state) {
   long peak_kib = -1;
   for (auto _ : state) {
     PtyRun run;
-    if (!run.start({binary(program)})) {
+    if (!run.start({binary(program)}, true)) {
       state.SkipWithError("no pty");
       return;
     }

@@ -1,5 +1,5 @@
-// What /proc says of a process that a benchmark measures from outside: its CPU time so far and
-// its proportional share of memory.
+// What /proc says of a process that a benchmark measures from outside: its CPU time so far, its
+// proportional share of memory, and its peak resident set read at its exit.
 #pragma once
 #include <sys/ptrace.h>
 #include <sys/types.h>
@@ -47,21 +47,38 @@ inline int64_t peak_rss_kib(pid_t pid) {
   return -1;
 }
 
-// For a child that asked to be traced (PTRACE_TRACEME) before its exec: runs it to its end
-// and reads its VmHWM at the exit, while its memory is still its own. (The kernel's ru_maxrss
-// of a child started by vfork or posix_spawn also holds the parent's peak, and a zombie has no
-// VmHWM any more.) Its status in *status; the peak in KiB, or -1.
+// A child that asked to be traced (PTRACE_TRACEME) before its exec, so that its peak can be read
+// at its exit while its memory is still its own. (The kernel's ru_maxrss of a child started by
+// vfork or posix_spawn also holds the parent's peak, and a zombie has no VmHWM any more.) The
+// child stops at its exec; this sets it to stop again at its exit and lets it go on. False when
+// it did not stop at its exec.
+inline bool trace_to_exit(pid_t pid) {
+  int status = 0;
+  if (waitpid(pid, &status, 0) != pid || !WIFSTOPPED(status)) return false;
+  ptrace(PTRACE_SETOPTIONS, pid, nullptr, PTRACE_O_TRACEEXIT | PTRACE_O_EXITKILL);
+  return ptrace(PTRACE_CONT, pid, nullptr, nullptr) == 0;
+}
+
+// A look at a child traced to its exit (trace_to_exit), waiting when flags is 0 and not with
+// WNOHANG: the signals it stops for are passed on, its VmHWM is read into *peak_kib at its exit
+// stop. True once it has ended (or cannot be waited for), with its status in *status.
+inline bool traced_child_ended(pid_t pid, int* status, int64_t* peak_kib, int flags) {
+  for (;;) {
+    const pid_t got = waitpid(pid, status, flags);
+    if (got == 0) return false;
+    if (got != pid || WIFEXITED(*status) || WIFSIGNALED(*status)) return true;
+    long deliver = 0;
+    if ((*status >> 8) == (SIGTRAP | (PTRACE_EVENT_EXIT << 8))) *peak_kib = peak_rss_kib(pid);
+    else if (WSTOPSIG(*status) != SIGTRAP) deliver = WSTOPSIG(*status);
+    ptrace(PTRACE_CONT, pid, nullptr, deliver);  // the signal, in the place of the data pointer
+  }
+}
+
+// Runs a child that asked to be traced to its end; its status in *status, its peak in KiB or -1.
 inline int64_t peak_rss_kib_at_exit(pid_t pid, int* status) {
   int64_t peak = -1;
-  if (waitpid(pid, status, 0) != pid || !WIFSTOPPED(*status)) return -1;  // stopped at its exec
-  ptrace(PTRACE_SETOPTIONS, pid, nullptr, PTRACE_O_TRACEEXIT | PTRACE_O_EXITKILL);
-  int deliver = 0;
-  for (;;) {
-    ptrace(PTRACE_CONT, pid, nullptr, deliver);
-    if (waitpid(pid, status, 0) != pid) return -1;
-    if (WIFEXITED(*status) || WIFSIGNALED(*status)) return peak;
-    deliver = 0;
-    if ((*status >> 8) == (SIGTRAP | (PTRACE_EVENT_EXIT << 8))) peak = peak_rss_kib(pid);
-    else if (WSTOPSIG(*status) != SIGTRAP) deliver = WSTOPSIG(*status);
+  if (!trace_to_exit(pid)) return -1;
+  while (!traced_child_ended(pid, status, &peak, 0)) {
   }
+  return peak;
 }
