@@ -2,8 +2,8 @@
 // scripted by this program as a person at a board's terminal would go: the menu, a pause, the
 // form, a handle typed at typing speed with pauses, a save, the exit. A small board here
 // accepts each caller, writes its DOOR32.SYS (comm type 2, the socket's number) and starts the
-// door pinned to cores 0 and 1 (as `taskset -c 0,1` would); this program keeps off those two
-// cores. Measured per N: the doors' CPU at the menu and while typing (as % of the two cores,
+// door pinned to the first two cores of the CPU set this program was given (as `taskset -c`
+// would, bench/measured_cores.h); this program keeps to the rest of the set. Measured per N: the doors' CPU at the menu and while typing (as % of the two cores,
 // and the two cores' own busy time, which counts anything else on them), the memory per
 // session (PSS from smaps_rollup), the time from a key sent to its echo on the caller's screen
 // (50th and 99th percentile), and the sessions that failed.
@@ -11,7 +11,6 @@
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <netinet/in.h>
-#include <sched.h>
 #include <sys/epoll.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
@@ -32,6 +31,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/measured_cores.h"
 #include "bench/process_stats.h"
 #include "machine/cp437.h"
 #include "tests/loopback_board.h"
@@ -118,13 +118,17 @@ void send_bytes(Caller& c, const std::string& bytes) {
     fail(c, "a key could not be sent");
 }
 
-// Busy and total time of cores 0 and 1 from /proc/stat.
+// Busy and total time of the doors' two cores from /proc/stat.
 void core_times(int64_t* busy, int64_t* total) {
   *busy = *total = 0;
+  const CoreSplit& split = core_split();
   std::ifstream in("/proc/stat");
   for (std::string line; std::getline(in, line);) {
-    if (line.rfind("cpu0 ", 0) != 0 && line.rfind("cpu1 ", 0) != 0) continue;
-    std::istringstream fields(line.substr(5));
+    bool measured = false;
+    for (int core : split.cores)
+      if (core >= 0 && line.rfind("cpu" + std::to_string(core) + " ", 0) == 0) measured = true;
+    if (!measured) continue;
+    std::istringstream fields(line.substr(line.find(' ')));
     int64_t v[8] = {};
     for (int64_t& x : v) fields >> x;
     const int64_t idle = v[3] + v[4];
@@ -179,8 +183,8 @@ class Board {
     return true;
   }
 
-  // A caller connects; the board accepts, writes the drop file and starts the door on cores
-  // 0 and 1. The caller's end of the line, or -1.
+  // A caller connects; the board accepts, writes the drop file and starts the door on the
+  // measured cores. The caller's end of the line, or -1.
   int connect_caller(Caller& c) {
     const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (connect(fd, reinterpret_cast<const sockaddr*>(&address_), sizeof address_) != 0) {
@@ -199,11 +203,7 @@ class Board {
     const std::string out = folder_ + "/out";
     const pid_t pid = fork();
     if (pid == 0) {
-      cpu_set_t two;
-      CPU_ZERO(&two);
-      CPU_SET(0, &two);
-      CPU_SET(1, &two);
-      sched_setaffinity(0, sizeof two, &two);
+      keep_to_measured_cores();
       const int null = open("/dev/null", O_RDWR);
       dup2(null, 0);
       dup2(null, 1);
@@ -349,17 +349,12 @@ void set_deadlines(std::vector<Caller>& callers) {
 
 void BM_DoorSessions(benchmark::State& state) {
   const int n = static_cast<int>(state.range(0));
-  if (sysconf(_SC_NPROCESSORS_ONLN) < 3) {
-    state.SkipWithError("needs a third core for the callers besides the doors' two");
+  if (core_split().given < 3) {
+    state.SkipWithError("needs a third core in its CPU set for the callers besides the doors' two");
     return;
   }
   // The callers keep off the doors' cores, inside the set the benchmark was given.
-  cpu_set_t rest;
-  if (sched_getaffinity(0, sizeof rest, &rest) == 0) {
-    CPU_CLR(0, &rest);
-    CPU_CLR(1, &rest);
-    if (CPU_COUNT(&rest) > 0) sched_setaffinity(0, sizeof rest, &rest);
-  }
+  keep_off_measured_cores();
   rlimit files{};
   getrlimit(RLIMIT_NOFILE, &files);
   files.rlim_cur = files.rlim_max;

@@ -1,7 +1,8 @@
-// Many visitors on the web at once: appform --web on two cores (taskset -c 0,1), N simulated
-// visitors (Beast WebSocket clients on the other cores, in this process) that read every frame
-// and sound message and press a key at human speed (every 0.8 to 1.6 s, Down and Up in turn at
-// the title menu), with the music heard or muted. Measured over a window after all are in and the
+// Many visitors on the web at once: appform --web on two cores (`taskset -c`, the first two of
+// the CPU set this program was given, bench/measured_cores.h), N simulated visitors (Beast
+// WebSocket clients on the rest of the set, in this process) that read every frame and sound
+// message and press a key at human speed (every 0.8 to 1.6 s, Down and Up in turn at the title
+// menu), with the music heard or muted. Measured over a window after all are in and the
 // first fade is over: the CPU of the server and its sessions as a share of the two cores, the
 // memory of a session (PSS), the bytes a second each visitor gets (picture and sound apart), the
 // time from a key sent to the first frame that shows a change (p50, p99), and how late the
@@ -10,7 +11,6 @@
 // number later than the page's jitter buffer of 80 ms (which the page would hear late).
 // KWZ_WEB_BENCH_SECONDS sets the window (20 s).
 #include <benchmark/benchmark.h>
-#include <sched.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -32,6 +32,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/measured_cores.h"
 #include "bench/process_stats.h"
 #include "hosts/web/page_protocol.h"
 #include "machine/pc_keys.h"
@@ -157,7 +158,7 @@ struct Server {
   bool start(const std::string& output, bool music) {
     int out[2];
     if (pipe(out) != 0) return false;
-    std::vector<std::string> args = {"/usr/bin/taskset", "-c", "0,1", std::string(KWZ_BINARY_DIR) + "/appform",
+    std::vector<std::string> args = {"/usr/bin/taskset", "-c", measured_core_list(), std::string(KWZ_BINARY_DIR) + "/appform",
                                      "--web", "127.0.0.1:0", "--output-dir", output, "--max-sessions", "1000"};
     if (!music) args.emplace_back("--mute");
     std::vector<char*> argv;
@@ -205,21 +206,12 @@ double percentile(std::vector<double> v, double p) {
   return v[std::min(v.size() - 1, static_cast<size_t>(p * static_cast<double>(v.size())))];
 }
 
-// The load generator keeps off the two cores it measures, inside the set it was given.
-void keep_off_measured_cores() {
-  cpu_set_t set;
-  if (sched_getaffinity(0, sizeof set, &set) != 0) return;
-  CPU_CLR(0, &set);
-  CPU_CLR(1, &set);
-  if (CPU_COUNT(&set) > 0) sched_setaffinity(0, sizeof set, &set);
-}
-
 void BM_WebVisitors(benchmark::State& state) {
   const int n = static_cast<int>(state.range(0));
   const bool music = state.range(1) != 0;
   const char* seconds_text = std::getenv("KWZ_WEB_BENCH_SECONDS");
   const int window_s = seconds_text != nullptr ? std::atoi(seconds_text) : 20;
-  keep_off_measured_cores();
+  keep_off_measured_cores();  // the visitors, inside the set it was given
   for (auto _ : state) {
     // A folder of its own for each case: the sessions of a case that saturated the cores may
     // still be writing their last lines into the one before.
