@@ -144,6 +144,20 @@ void draw_flames(Canvas& c, int top_row, int rows) {
   }
 }
 
+// Two bright colours cannot share a cell: where a solid cell of `upper` sits right on one of
+// `lower` (rows first_row to last_row), the upper one becomes its dark shade over light grey,
+// a paler step between the two.
+void soften_cut(Canvas& c, int first_row, int last_row, int upper, int lower) {
+  for (int row = first_row; row < last_row; ++row)
+    for (int column = 1; column <= 80; ++column) {
+      Cell& cell = cell_at(c, column, row);
+      const Cell& below = cell_at(c, column, row + 1);
+      if (cell.glyph == glyph::full_block && cell.fg == upper && below.glyph == glyph::full_block &&
+          below.fg == lower)
+        cell = Cell{glyph::dark_shade, static_cast<uint8_t>(upper), 7};
+    }
+}
+
 void write_title_1(const std::string& root) {
   Canvas c = make_canvas();
   // The title burns in from the left between two lines that glow out of the dark, a cell
@@ -168,6 +182,7 @@ void write_title_1(const std::string& root) {
   const Mask logo = slanted(word_mask(block_font, "kwz", 4, 3), 3);
   const int logo_column = 1 + (80 - mask_columns(logo) - 4) / 2;
   draw_logo(c, logo_column, 4, logo, style);
+  soften_cut(c, 3, 16, 14, 15);
 
   // Embers rising from the fire below the logo, thinning out as they climb.
   for (int band = 0; band < 4; ++band)
@@ -342,6 +357,7 @@ void write_after_save_1(const std::string& root) {
   const int span = draw_logo(measure, 2, 2, logo, style);
   const int logo_column = 2 + (80 - span) / 2;
   draw_logo(c, logo_column, 2, logo, style);
+  soften_cut(c, 2, 11, 14, 15);
   for (int band = 0; band < 2; ++band)
     sprinkle(c, 1, 1 + band * 5, 80, 5, 8 + band * 10, "∙·.°", {4, 12, 14}, 31 + band);
 

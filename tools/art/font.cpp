@@ -261,9 +261,8 @@ int draw_logo(Canvas& canvas, int column, int row, const Mask& mask, const LogoS
       const bool opened = near && style.open_narrow_gaps && !outline_in_gap(x, y);
       if (opened) near = false;
       if (near) role(x, y) = Role::outline;
-      else if (opened && style.shadow >= 0 && !in_hole(x, y)) role(x, y) = Role::shadow;
       else if (style.shadow >= 0 && !in_hole(x, y) &&
-               in_body(x - style.shadow_dx, y - style.shadow_dy))
+               (opened || in_body(x - style.shadow_dx, y - style.shadow_dy)))
         role(x, y) = Role::shadow;
     }
 
