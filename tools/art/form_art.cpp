@@ -63,6 +63,16 @@ void put_band(Canvas& canvas, int row, const Ramp& ramp) {
   gradient_across(canvas, 41, row, 40, back);
 }
 
+// The row of a fire face where its yellow turns into light red: its solid cells become an
+// orange shade (light red over brown), so the face runs through a blend, not a cut.
+void blend_face_row(Canvas& canvas, int column, int row, int width) {
+  for (int c = column; c < column + width; ++c) {
+    Cell& cell = cell_at(canvas, c, row);
+    if (cell.glyph == glyph::full_block && (cell.fg == 14 || cell.fg == 12))
+      cell = Cell{glyph::medium_shade, 12, 6};
+  }
+}
+
 void write_form(const std::string& root) {
   Canvas canvas = make_canvas();
 
@@ -73,15 +83,21 @@ void write_form(const std::string& root) {
   fill(canvas, 29, 2, 23, 1, ' ', 7);
   put_text_ramp(canvas, 30, 2, ".. applicationform ..", {8, 7, 15}, true);
 
-  put_rule(canvas, 4, 1, 49, ".personal.data.");
+  put_rule(canvas, 4, 1, 47, ".personal.data.");
 
-  // The logo beside the personal data in the fire logo's build: yellow into light red, a
-  // dark red outline round letters set a little apart and a shadow of medium shade.
-  const LogoStyle style = small_logo_style({14, 12}, 4);
+  // The logo beside the personal data in the fire logo's build: white top edges, yellow
+  // through an orange blend into light red, and a dark red outline round letters set a little
+  // apart, with no shadow to stand out beside the red dotted frames. The k's ascender is a
+  // row short, so the logo keeps a row of air to the rules above and below it and two
+  // columns to the frames at its left and the screen's edge.
+  LogoStyle style = small_logo_style({14, 12}, 4);
+  style.shadow = -1;
   Font spaced = block_font;
   spaced.gap = 2;
-  const Mask logo = word_mask(spaced, "kwz", 2, 2);
-  draw_logo(canvas, 65 - mask_columns(logo) / 2, 4, padded(logo, 0, 1), style);
+  const Mask logo = padded(cropped_top(word_mask(spaced, "kwz", 2, 2), 2), 0, 1);
+  const int logo_column = 52, logo_row = 4;
+  draw_logo(canvas, logo_column, logo_row, logo, style);
+  blend_face_row(canvas, logo_column, logo_row + 3, mask_columns(logo));
 
   put_rule(canvas, 13, 1, 79, ".your.skillz%your.board.");
   put_glyph(canvas, 68, 13, glyph::middle_dot, 4);
