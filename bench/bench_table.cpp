@@ -231,6 +231,13 @@ Cells sound_buffer(const Json& r, const Row& /*row*/) {
   return {num(time_in(r, "cpu_time", "us")) + " µs CPU", num(field(r, "budget_us") / 1000) + " ms of sound"};
 }
 
+Cells fidelity(const Json& r, const Row& /*row*/) {
+  const double level_db = field(r, "level_offset_db");
+  return {(level_db >= 0 ? "+" : "") + num(level_db) + " dB level, " + num(field(r, "envelope_error_db")) +
+              " dB envelope error",
+          "Nuked OPL3, 20 s of each tune in 20 ms windows"};
+}
+
 Cells startup(const Json& r, const Row& /*row*/) {
   return {num(time_in(r, "real_time", "ms")) + " ms", "mean of " + std::to_string(static_cast<long>(field(r, "iterations"))) + " starts"};
 }
@@ -295,6 +302,8 @@ std::vector<Row> table_rows() {
       {"", "MAME OPL", "BM_ReplayAndChip/2", sound_minute},
       {"", "the replay alone (headless, no --wav)", "BM_ReplayOnly", sound_replay},
       {"", "one SDL buffer, Nuked OPL3", "BM_CallbackBuffer", sound_buffer},
+      {"Sound, fidelity against Nuked OPL3", "DOSBox OPL", "BM_FidelityAgainstNuked/1", fidelity},
+      {"", "MAME OPL", "BM_FidelityAgainstNuked/2", fidelity},
       {"Process start to its end", "appform --version", "BM_Version/0", startup},
       {"", "reqform --version", "BM_Version/1", startup},
       {"", "appform --headless, menu straight to the exit (3 keys)", "BM_HeadlessFewKeys/0", startup},
