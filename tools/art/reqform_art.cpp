@@ -56,6 +56,23 @@ void put_section_rule(Canvas& canvas, int row, int first, int last, const char* 
 
 void put_marker(Canvas& canvas, int row) { put_text(canvas, 2, row, "% %", 4); }
 
+// The mask without its pixel row y: a logo a pixel lower, its letters' shapes kept.
+Mask without_row(const Mask& mask, int y) {
+  Mask out = make_mask(mask.width, mask.height - 1);
+  for (int row = 0; row < out.height; ++row)
+    for (int x = 0; x < mask.width; ++x) out.set(x, row, mask.at(x, row < y ? row : row + 1));
+  return out;
+}
+
+// The mask on a taller box, empty below the letters: the face's ramp runs over the whole box,
+// so the letters' feet stop partway along it.
+Mask ramp_room(const Mask& mask, int height) {
+  Mask out = make_mask(mask.width, height);
+  for (int y = 0; y < mask.height; ++y)
+    for (int x = 0; x < mask.width; ++x) out.set(x, y, mask.at(x, y));
+  return out;
+}
+
 void write_request_form(const std::string& root) {
   Canvas canvas = make_canvas();
 
@@ -64,8 +81,8 @@ void write_request_form(const std::string& root) {
   put_text_ramp(canvas, 32, 1, ".. requestform ..", {8, 7, 15}, true);
   gradient_across(canvas, 50, 1, 31, Ramp(band.rbegin(), band.rend()));
 
-  // The frame: two double rules (the bottom one leaves column 80 blank) and the divider.
-  put_double_rule(canvas, 2, 1, 80);
+  // The frame: two double rules (column 80 left blank, as on every rule) and the divider.
+  put_double_rule(canvas, 2, 1, 79);
   put_double_rule(canvas, 24, 1, 79);
   vertical_line(canvas, divider, 3, 21, false, line_colour);
   connect_line(canvas, divider, 2, cell_at(canvas, divider, 2).fg);
@@ -77,14 +94,18 @@ void write_request_form(const std::string& root) {
 
   // The logo across the right half above the comment lines, in strokes as broad as the
   // title screens' (three columns): lit from above, its top edges catching the light,
-  // standing on a dark grey extrusion; the tag above the z.
+  // standing on a dark grey extrusion; the tag above the z. The k's ascender is a row short
+  // and the letters' bodies a pixel lower, so that the logo keeps half a row of air to the
+  // rules above and below it; the ramp runs on past the letters, so their feet stop at a red
+  // that reads on black.
   LogoStyle style;
   style.face = {14, 12, 4};
   style.highlight = 15;
-  style.highlight_reach = 0.3;
+  style.highlight_reach = 0.2;
   style.depth = 1;
   style.depth_ramp = {8};
-  const Mask logo = word_mask(block_font, "kwz", 3, 2);
+  const Mask letters = without_row(cropped_top(word_mask(block_font, "kwz", 3, 2), 2), 8);
+  const Mask logo = ramp_room(padded(letters, 0, 1), 19);
   draw_logo(canvas, 61 - mask_columns(logo) / 2, 3, logo, style);
   put_house_text_ending(canvas, 79, 3, ".gv%kwz.", note_colours);
 
@@ -114,7 +135,7 @@ void write_request_form(const std::string& root) {
   put_house_text(canvas, 20, 17, "enter%tab$go.on", note_colours);
   put_house_text(canvas, 20, 18, "shift-tab$go.back", note_colours);
 
-  put_section_rule(canvas, 11, divider + 1, 80, "info.that.must.be.on.anzi");
+  put_section_rule(canvas, 11, divider + 1, 79, "info.that.must.be.on.anzi");
   for (int row = 12; row <= 23; ++row) put_field_frame(canvas, 42, row, 34);
 
   put_help_line(canvas, 18, 25, label_colours, 15);
