@@ -136,13 +136,13 @@ int put_section_pair(Canvas& canvas, int row, const Section& left, const Section
   return row + body_rows + 4;
 }
 
-// An ornament between sections: a bar of shades that swells toward the middle of the row.
+// An ornament between sections: a bar of shades that swells toward the middle of the row, its
+// right half the mirror of its left, cell for cell, about the two squares at its middle.
 void put_ornament(Canvas& canvas, int row, const Ramp& ramp) {
   gradient_across(canvas, 21, row, 19, ramp);
   put_glyph(canvas, 40, row, glyph::small_square, ramp.back());
   put_glyph(canvas, 41, row, glyph::small_square, ramp.back());
-  Ramp back(ramp.rbegin(), ramp.rend());
-  gradient_across(canvas, 42, row, 19, back);
+  for (int i = 0; i < 19; ++i) cell_at(canvas, 42 + i, row) = cell_at(canvas, 39 - i, row);
 }
 
 void write_info_page(const std::string& root) {
@@ -153,8 +153,7 @@ void write_info_page(const std::string& root) {
   const int title_column = 41 - text_length(title) / 2;
   horizontal_line(canvas, 4, 3, title_column - 6, false, 1);
   put_text_ramp(canvas, title_column, 3, title, {9, 11, 15}, true);
-  horizontal_line(canvas, title_column + text_length(title) + 2, 3,
-                  77 - (title_column + text_length(title) + 2), false, 1);
+  horizontal_line(canvas, title_column + text_length(title) + 2, 3, title_column - 6, false, 1);
 
   // The logo as the closing screens draw theirs, with strokes as broad as the title screens'
   // (three columns): lit from above, its top edges white, standing on a blue extrusion.
@@ -213,19 +212,24 @@ void write_info_page(const std::string& root) {
   }
   const int sections_end = row + 2;
 
-  // A call to apply, the board listings and the signature.
+  // A call to apply in the colours of the logo at the page's top: light cyan over cyan in
+  // solid bands (shades are too busy at this size), its top edges white, on a blue extrusion
+  // with a light shadow; a row of air above it and below its descenders.
   LogoStyle apply_style;
-  apply_style.face = {14, 12};
+  apply_style.face = {11, 3};
+  apply_style.highlight = 15;
+  apply_style.highlight_reach = 0.3;
+  apply_style.shaded = false;
   apply_style.depth = 1;
-  apply_style.depth_ramp = {4};
+  apply_style.depth_ramp = {1};
   apply_style.shadow = 8;
   apply_style.shadow_dx = 2;
   apply_style.shadow_dy = 1;
   apply_style.shadow_glyph = glyph::light_shade;
   const Mask apply = word_mask(block_font, "apply!", 2, 1);
-  draw_logo(canvas, 41 - mask_columns(apply) / 2, sections_end + 2, apply, apply_style);
-  put_centred(canvas, sections_end + 8, "your board wants to be listed here? call the world hq and ask zabblox.", 7);
-  put_house_text(canvas, 70, sections_end + 10, "-gv/kwz", {15, 8, 11});
+  draw_logo(canvas, 41 - mask_columns(apply) / 2, sections_end + 3, apply, apply_style);
+  put_centred(canvas, sections_end + 10, "your board wants to be listed here? call the world hq and ask zabblox.", 7);
+  put_house_text(canvas, 70, sections_end + 12, "-gv/kwz", {15, 8, 11});
 
   write_screen_source(canvas, screen_path(root, "appform", "info_page"),
                       "The info page: the member list, 100 rows.");
