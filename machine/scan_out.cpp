@@ -27,10 +27,9 @@ CrtFrame crt_frame_of_pc(int64_t frame) {
 
 CrtFrame crt_frame_on_display() { return crt_frame_of_pc(pc.frames > 0 ? pc.frames - 1 : 0); }
 
-// The VGA's blink counter: bit 3 of the frame count switches the cursor, bit 4 the
-// characters, so the cursor blinks twice as fast.
-bool cursor_blink_on(int64_t frame) { return (frame & 8) == 0; }
-bool character_blink_on(int64_t frame) { return (frame & 16) == 0; }
+// The VGA's blink counter: the cursor blinks twice as fast as the characters.
+bool cursor_blink_on(int64_t frame) { return (frame & cursor_blink_bit) == 0; }
+bool character_blink_on(int64_t frame) { return (frame & character_blink_bit) == 0; }
 
 void scan_out_frame(const uint8_t* text_memory, const CrtFrame& crt, const GlyphTable& glyphs,
                     uint8_t* indices) {

@@ -9,6 +9,8 @@
 
 constexpr int frame_width = 80 * glyph_width;    // 720
 constexpr int frame_height = 25 * glyph_height;  // 400
+// The frame's height at 4:3, as a monitor showed the 400 lines of the text mode.
+constexpr int frame_aspect_height = frame_width * 3 / 4;  // 540
 
 // What the CRT controller reads at the end of a retrace to scan out a frame.
 struct CrtFrame {
@@ -26,7 +28,10 @@ CrtFrame crt_frame_of_pc(int64_t frame);
 CrtFrame crt_frame_on_display();
 
 // The cursor's blink: on for 8 frames, off for 8; characters with the blink bit: on for 16,
-// off for 16. Both count from frame 0, as the VGA counts from power-on.
+// off for 16. Both count from frame 0, as the VGA counts from power-on: bit 3 of the frame
+// count switches the cursor, bit 4 the characters.
+constexpr int64_t cursor_blink_bit = 8;
+constexpr int64_t character_blink_bit = 16;
 bool cursor_blink_on(int64_t frame);
 bool character_blink_on(int64_t frame);
 

@@ -8,7 +8,7 @@
 
 namespace {
 
-int picture_height(bool aspect) { return aspect ? aspect_height : frame_height; }
+int picture_height(bool aspect) { return aspect ? frame_aspect_height : frame_height; }
 
 int largest_scale(int w, int h, bool aspect) {
   return std::max(1, std::min(w / frame_width, h / picture_height(aspect)));

@@ -5,8 +5,6 @@
 // proportion, rather than cut.
 #pragma once
 
-constexpr int aspect_height = 540;  // 720 wide at 4:3
-
 struct WindowLayout {
   int scale;            // whole factor, at least 1
   int x, y, w, h;       // the picture inside the window's output, in pixels

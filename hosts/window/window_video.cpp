@@ -8,7 +8,7 @@
 
 namespace {
 
-int picture_height(bool aspect) { return aspect ? aspect_height : frame_height; }
+int picture_height(bool aspect) { return aspect ? frame_aspect_height : frame_height; }
 
 }  // namespace
 
@@ -83,7 +83,7 @@ void WindowVideo::relayout() {
   if (prescaled_ != nullptr) SDL_DestroyTexture(prescaled_);
   prescaled_ = nullptr;
   if (!SDL_RenderTargetSupported(renderer_)) return;  // then nearest neighbour straight to 4:3
-  const int vertical = (aspect_height * layout_.scale + frame_height - 1) / frame_height;
+  const int vertical = (frame_aspect_height * layout_.scale + frame_height - 1) / frame_height;
   prescaled_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_TARGET,
                                  frame_width * layout_.scale, frame_height * vertical);
   if (prescaled_ != nullptr) SDL_SetTextureScaleMode(prescaled_, SDL_ScaleModeLinear);
