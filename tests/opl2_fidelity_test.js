@@ -9,18 +9,20 @@
 // leave out: tremolo, key scale rate and levels, all four waveforms, the additive connection,
 // slides, the rhythm mode's drums.
 //
-//   node opl2_fidelity_test.js TUNE_RENDER SOURCE_DIR SCRATCH_DIR [TUNE_COMPILER FIXTURE.tune...]
+//   node opl2_fidelity_test.js TUNE_RENDER SOURCE_DIR SCRATCH_DIR PAGE_CONSTANTS [TUNE_COMPILER FIXTURE.tune...]
+// (PAGE_CONSTANTS: the build's page_constants.js, which the page loads before opl2.js)
 'use strict';
 
 const fs = require('fs');
 const path = require('path');
 const { execFileSync } = require('child_process');
 
-const [tuneRender, sourceDir, scratchBase, tuneCompiler, ...fixtures] = process.argv.slice(2);
-if (!tuneRender || !sourceDir || !scratchBase) {
-  console.error('usage: node opl2_fidelity_test.js TUNE_RENDER SOURCE_DIR SCRATCH_DIR');
+const [tuneRender, sourceDir, scratchBase, pageConstants, tuneCompiler, ...fixtures] = process.argv.slice(2);
+if (!tuneRender || !sourceDir || !scratchBase || !pageConstants) {
+  console.error('usage: node opl2_fidelity_test.js TUNE_RENDER SOURCE_DIR SCRATCH_DIR PAGE_CONSTANTS');
   process.exit(2);
 }
+require(path.resolve(pageConstants));
 const { Player, chipRate } = require(path.resolve(sourceDir, 'web/page/opl2.js'));
 const deviceRate = 48000;
 const seconds = 50, fadeAt = 44;
@@ -43,7 +45,7 @@ function playStream(file, samples) {
   for (let o = 0; o + 4 <= b.length;) {
     const n = b.readUInt32LE(o);
     const bytes = new Uint8Array(b.buffer, b.byteOffset + o + 4, n);
-    if (bytes[0] !== 3) throw new Error('not a sound message');
+    if (bytes[0] !== globalThis.KwzConstants.pageMessage.sound) throw new Error('not a sound message');
     player.take(bytes, 1);
     messages++;
     o += 4 + n;

@@ -12,7 +12,7 @@ find_program(NODE_PROGRAM NAMES node nodejs)
 if(NODE_PROGRAM)
   add_test(NAME opl2_fidelity COMMAND ${NODE_PROGRAM} ${CMAKE_CURRENT_SOURCE_DIR}/opl2_fidelity_test.js
            $<TARGET_FILE:tune_render> ${CMAKE_SOURCE_DIR} ${CMAKE_CURRENT_BINARY_DIR}
-           $<TARGET_FILE:tune_compiler> ${CMAKE_CURRENT_SOURCE_DIR}/fixtures/opl2_features.tune)
+           ${CMAKE_BINARY_DIR}/hosts/web/page_constants.js $<TARGET_FILE:tune_compiler> ${CMAKE_CURRENT_SOURCE_DIR}/fixtures/opl2_features.tune)
   set_tests_properties(opl2_fidelity PROPERTIES TIMEOUT 600)
 else()
   message(WARNING "node not found: the page's synthesiser is not tested (make test installs nodejs)")

@@ -1,6 +1,7 @@
 // The messages between a session and its page, all binary WebSocket messages whose first byte
 // says what they are; numbers are little-endian. The page's script (web/page/page.js) reads and
-// writes the same layouts; a change here is a change there.
+// writes the same layouts, a change of layout here is a change there; the numbers below reach
+// the page in page_constants.js, which tools/page_constants.cpp writes from this header.
 //
 // Session to page:
 //   hello   1, u8 9, u8 16, 256 x 16 u16 glyph rows (bit 8 the leftmost pixel), the program's name

@@ -6,15 +6,16 @@
 // sustain, release, key scale rate, sustained or percussive) and a waveform read through a
 // quarter-wave log-sine table and an exponential table, so that the envelope, the total level,
 // the key scale level and the tremolo add up as attenuation before the one conversion back to
-// a linear sample. 49716 samples a second (3.579545 MHz / 72). The rhythm mode's five drums
+// a linear sample, at the chip's own rate (3.579545 MHz / 72). The rhythm mode's five drums
 // from the operators of channels 6, 7 and 8 and a noise generator.
 //
 // Plain script: the page loads it with a <script> element, the AudioWorklet as a module (it
-// then sets the global the processor reads), and Node with require() for the tests.
+// then sets the global the processor reads), and Node with require() for the tests; each loads
+// page_constants.js first, for the chip's rate.
 'use strict';
 
 (function () {
-  const chipRate = 49716;
+  const chipRate = globalThis.KwzConstants.opl2RateHz;
 
   // -log2(sin) over a quarter wave, in 1/256 of an octave; 2^(-x/256) back to 12 bits.
   const logSine = new Uint16Array(256);

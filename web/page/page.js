@@ -3,23 +3,26 @@
 // cursor on its scan lines, both blinks, the DAC's 6-bit colours), sends the keys, hands the
 // chip's writes to the sound (sound.js). The picture fits any screen; keys come from a keyboard,
 // from a phone's on-screen keyboard through a text field, and from a row of buttons on touch
-// screens. The messages are those of hosts/web/page_protocol.h; a change there is a change here.
+// screens. The messages are those of hosts/web/page_protocol.h; a change of their layout there
+// is a change here. The numbers (the geometry, the attribute map, the named keys, the messages'
+// numbers) come from page_constants.js, which the build writes from the C++.
 'use strict';
 
 (function () {
-  const width = 720, height = 400, aspectHeight = 540;
-  const memoryCells = 16384;  // 32 KiB of screen memory, where the scan-out wraps
-  const attributeToDac = [0, 1, 2, 3, 4, 5, 20, 7, 56, 57, 58, 59, 60, 61, 62, 63];
-  // NamedKey of machine/pc_keys.h, in its order: the number is the enum's.
-  const namedKeys = {
-    Enter: 1, Tab: 2, Backspace: 3, Escape: 4, ArrowUp: 5, ArrowDown: 6, ArrowLeft: 7, ArrowRight: 8,
-    Home: 9, End: 10, PageUp: 11, PageDown: 12, Insert: 13, Delete: 14,
-    F1: 15, F2: 16, F3: 17, F4: 18, F5: 19, F6: 20, F7: 21, F8: 22, F9: 23, F10: 24, Pause: 27,
-  };
-  const message = { hello: 1, frame: 2, sound: 3, bell: 4, end: 5, saved: 6 };
-  const endFull = 4;
+  const facts = KwzConstants;
+  const width = facts.frameWidth, height = facts.frameHeight, aspectHeight = facts.aspectHeight;
+  const columns = facts.columns, cellWidth = facts.glyphWidth, cellHeight = facts.glyphHeight;
+  const memoryCells = facts.textMemoryCells;  // where the scan-out wraps
+  const glyphCount = facts.glyphCount, dacComponents = facts.dacComponents;
+  const attributeToDac = facts.attributeToDac;
+  const namedKeys = facts.namedKeys;  // by the browser's name of the key
+  const message = facts.pageMessage, toSession = facts.visitorMessage, part = facts.framePart;
+  const modifier = facts.keyModifier;
+  const dacMax = facts.dacLevels.length - 1;  // 63: a component has 6 bits
 
   const canvas = document.getElementById('vga');
+  canvas.width = width;
+  canvas.height = height;
   const context = canvas.getContext('2d', { alpha: false });
   const image = context.createImageData(width, height);
   const pixels = new Uint32Array(image.data.buffer);
@@ -36,11 +39,11 @@
 
   // What the session has sent: screen memory, the DAC, the CRT controller, the glyphs.
   const memory = new Uint8Array(memoryCells * 2);
-  const dac = new Uint8Array(768);
-  const dacBefore = new Uint8Array(768);
-  const dacStep = new Int8Array(768);  // each component's change in the last frame that changed the DAC
-  const glyphs = new Uint16Array(256 * 16);
-  const colours = new Uint32Array(256);
+  const dac = new Uint8Array(dacComponents);
+  const dacBefore = new Uint8Array(dacComponents);
+  const dacStep = new Int8Array(dacComponents);  // each component's change in the last frame that changed the DAC
+  const glyphs = new Uint16Array(glyphCount * cellHeight);
+  const colours = new Uint32Array(dacComponents / 3);
   const crt = { start: 0, preset: 0, cursor: 0, cursorStart: 32, cursorEnd: 0, frame: 0 };
   let haveGlyphs = false, drawPending = false, drawn = 0;
   let socket = null, started = false, ended = false, opened = false;
@@ -52,35 +55,35 @@
   };
   window.kwz = state;
 
-  // The DAC's converter: a 6-bit component to 8 bits by repeating its top bits (63 is 255).
+  // The DAC's converter: a 6-bit component to 8 bits.
   function widen(v) {
-    v &= 63;
-    return (v << 2) | (v >> 4);
+    return facts.dacLevels[v & dacMax];
   }
 
   function draw() {
     drawPending = false;
     if (!haveGlyphs) return;
-    for (let i = 0; i < 256; i++)  // ImageData's bytes are R, G, B, A: little-endian 0xAABBGGRR
+    for (let i = 0; i < colours.length; i++)  // ImageData's bytes are R, G, B, A: little-endian 0xAABBGGRR
       colours[i] = (0xFF000000 | (widen(dac[i * 3 + 2]) << 16) | (widen(dac[i * 3 + 1]) << 8) | widen(dac[i * 3])) >>> 0;
-    const preset = crt.preset & 15;  // four bits of row scan counter in a 16-line mode
-    const cursorShown = crt.cursorStart <= crt.cursorEnd && (crt.frame & 8) === 0;
-    const blinkOn = (crt.frame & 16) === 0;
+    const preset = crt.preset % cellHeight;  // the row scan counter's four bits in a 16-line mode
+    const cursorShown = crt.cursorStart <= crt.cursorEnd && (crt.frame & facts.cursorBlinkBit) === 0;
+    const blinkOn = (crt.frame & facts.characterBlinkBit) === 0;
+    const cursorBits = (1 << cellWidth) - 1, leftmost = 1 << (cellWidth - 1);
     let p = 0;
     for (let y = 0; y < height; y++) {
       const line = preset + y;
-      const glyphLine = line & 15;
-      const rowAddress = crt.start + (line >> 4) * 80;
+      const glyphLine = line % cellHeight;
+      const rowAddress = crt.start + Math.floor(line / cellHeight) * columns;
       const cursorLine = cursorShown && glyphLine >= crt.cursorStart && glyphLine <= crt.cursorEnd;
-      for (let column = 0; column < 80; column++) {
+      for (let column = 0; column < columns; column++) {
         const address = (rowAddress + column) % memoryCells;
         const code = memory[address * 2], attribute = memory[address * 2 + 1];
         const fg = colours[attributeToDac[attribute & 15]];
         const bg = colours[attributeToDac[(attribute >> 4) & 7]];
-        let bits = glyphs[code * 16 + glyphLine];
+        let bits = glyphs[code * cellHeight + glyphLine];
         if ((attribute & 0x80) !== 0 && !blinkOn) bits = 0;
-        if (cursorLine && address === crt.cursor) bits = 0x1FF;
-        for (let x = 0; x < 9; x++) pixels[p++] = (bits & (0x100 >> x)) !== 0 ? fg : bg;
+        if (cursorLine && address === crt.cursor) bits = cursorBits;
+        for (let x = 0; x < cellWidth; x++) pixels[p++] = (bits & (leftmost >> x)) !== 0 ? fg : bg;
       }
     }
     context.putImageData(image, 0, 0);
@@ -94,10 +97,11 @@
     requestAnimationFrame(draw);
   }
 
+  // The hello: the cell's width and height, the glyphs' rows, the program's name.
   function takeHello(bytes, view) {
-    for (let i = 0; i < 256 * 16; i++) glyphs[i] = view.getUint16(3 + i * 2, true);
+    for (let i = 0; i < glyphs.length; i++) glyphs[i] = view.getUint16(3 + i * 2, true);
     haveGlyphs = true;
-    state.program = new TextDecoder().decode(bytes.subarray(3 + 256 * 16 * 2));
+    state.program = new TextDecoder().decode(bytes.subarray(3 + glyphs.length * 2));
     if (state.program) document.title = state.program + ' (kwz)';
   }
 
@@ -106,25 +110,26 @@
     crt.frame = view.getUint32(o, true);
     const parts = view.getUint8(o + 4);
     o += 5;
-    if (parts & 1) {
+    if (parts & part.crtc) {
       crt.start = view.getUint16(o, true);
       crt.preset = view.getUint8(o + 2);
       o += 3;
     }
-    if (parts & 2) {
+    if (parts & part.cursor) {
       crt.cursor = view.getUint16(o, true);
       crt.cursorStart = view.getUint8(o + 2);
       crt.cursorEnd = view.getUint8(o + 3);
       o += 4;
     }
-    if (parts & 20) dacBefore.set(dac);
-    if (parts & 16) {  // the last step again, then the components that do otherwise
-      for (let i = 0; i < 768; i++) dac[i] = Math.max(0, Math.min(63, dac[i] + dacStep[i]));
+    const dacChanges = part.dac | part.dacStep;
+    if (parts & dacChanges) dacBefore.set(dac);
+    if (parts & part.dacStep) {  // the last step again, then the components that do otherwise
+      for (let i = 0; i < dacComponents; i++) dac[i] = Math.max(0, Math.min(dacMax, dac[i] + dacStep[i]));
       let others = view.getUint16(o, true);
       o += 2;
       for (; others > 0; others--, o += 3) dac[view.getUint16(o, true)] = bytes[o + 2];
     }
-    if (parts & 4) {
+    if (parts & part.dac) {
       let runs = view.getUint16(o, true);
       o += 2;
       while (runs-- > 0) {
@@ -134,8 +139,8 @@
         o += n * 3;
       }
     }
-    if (parts & 20) for (let i = 0; i < 768; i++) dacStep[i] = dac[i] - dacBefore[i];
-    if (parts & 8) {
+    if (parts & dacChanges) for (let i = 0; i < dacComponents; i++) dacStep[i] = dac[i] - dacBefore[i];
+    if (parts & part.cells) {
       let runs = view.getUint16(o, true);
       o += 2;
       while (runs-- > 0) {
@@ -168,7 +173,7 @@
   function setSound(on) {
     soundOn = on;
     soundButton.textContent = on ? 'Sound: on' : 'Sound: off';
-    send(new Uint8Array([2, on ? 1 : 0]));
+    send(new Uint8Array([toSession.sound, on ? 1 : 0]));
     KwzSound.setOn(on);
   }
 
@@ -186,7 +191,7 @@
   function takeEnd(bytes) {
     ended = true;
     state.ended = new TextDecoder().decode(bytes.subarray(2));
-    offerStart(state.ended, bytes[1] === endFull ? 'Try again' : 'Start again');
+    offerStart(state.ended, bytes[1] === facts.sessionEnd.full ? 'Try again' : 'Start again');
   }
 
   // A saved form: its real name, and the file itself from the session's own address.
@@ -212,7 +217,7 @@
     socket.onopen = () => {
       opened = true;
       status.textContent = 'Connected.';
-      if (!soundOn) send(new Uint8Array([2, 0]));
+      if (!soundOn) send(new Uint8Array([toSession.sound, 0]));
     };
     socket.onmessage = (event) => {
       const bytes = new Uint8Array(event.data);
@@ -280,8 +285,8 @@
   // Keys: the PC's keys as (named key, modifiers, character); the browser keeps F11, F12 and
   // what the visitor types with the Meta key, and Ctrl+V stays a paste.
   function sendKey(named, modifiers, character) {
-    const record = new Uint8Array(7);
-    record[0] = 1;
+    const record = new Uint8Array(1 + facts.keyRecordBytes);
+    record[0] = toSession.keys;
     record[1] = named;
     record[2] = modifiers;
     new DataView(record.buffer).setUint32(3, character, true);
@@ -309,8 +314,9 @@
       if (chars.length !== 1) return;  // Shift, Control, Dead, Unidentified (typed as input)...
       character = chars[0].codePointAt(0);
     }
-    if (event.target.closest && event.target.closest('#bar') && (named === 1 || character === 32)) return;
-    const modifiers = (event.shiftKey && named !== 0 ? 1 : 0) | (ctrl ? 2 : 0) | (alt ? 4 : 0);
+    if (event.target.closest && event.target.closest('#bar') && (named === namedKeys.Enter || character === 32)) return;
+    const modifiers = (event.shiftKey && named !== 0 ? modifier.shift : 0) | (ctrl ? modifier.ctrl : 0) |
+      (alt ? modifier.alt : 0);
     event.preventDefault();
     sendKey(named, modifiers, character);
   });
@@ -367,9 +373,9 @@
     if (!text) return;
     const utf8 = new TextEncoder().encode(text.slice(0, 4000));
     const bytes = new Uint8Array(utf8.length + 1);
-    bytes[0] = 3;
+    bytes[0] = toSession.paste;
     bytes.set(utf8, 1);
-    send(bytes.subarray(0, Math.min(bytes.length, 8192)));
+    send(bytes.subarray(0, Math.min(bytes.length, facts.visitorMessageMaxBytes)));
   });
 
   // The picture's size: where it fits at its own size or larger, the largest whole number of

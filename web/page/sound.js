@@ -49,7 +49,8 @@
   }
 
   function startWorklet() {
-    context.audioWorklet.addModule('opl2.js')
+    context.audioWorklet.addModule('page_constants.js')
+      .then(() => context.audioWorklet.addModule('opl2.js'))
       .then(() => context.audioWorklet.addModule('opl2_worklet.js'))
       .then(() => {
         node = new AudioWorkletNode(context, 'kwz-opl2', {
