@@ -205,11 +205,16 @@ document.dispatchEvent(new ClipboardEvent('paste', {clipboardData: data, bubbles
 
 def type_keys(driver, keys, pause_s=0.15):
     """Types the keys into the page one at a time; a number in the list is a pause in seconds,
-    a text that starts with PASTE is pasted."""
+    a text that starts with PASTE is pasted, a pair (modifier, key) is the key with the
+    modifier held."""
     from selenium.webdriver.common.action_chains import ActionChains
     for key in keys:
         if isinstance(key, (int, float)):
             time.sleep(key)
+            continue
+        if isinstance(key, tuple):
+            ActionChains(driver).key_down(key[0]).send_keys(key[1]).key_up(key[0]).perform()
+            time.sleep(pause_s)
             continue
         if key.startswith(PASTE):
             driver.execute_script(PASTE_EVENT, key[len(PASTE):])
@@ -256,10 +261,12 @@ class Form(unittest.TestCase):
     def test_a_form_typed_in_the_browser_saves_the_headless_file(self):
         from selenium.webdriver.common.keys import Keys
         # Open the form, fill three fields (two of them by a paste, whose line ends are Enter),
-        # save with F10; the pauses let the fades pass.
+        # go back a field with Shift+Tab and on with Tab, save with F10; the pauses let the
+        # fades pass.
         browser_keys = [3, Keys.ENTER, 3, PASTE + 'Zed\r\nzed@example.org\n', 1, *'Tallinn',
-                        Keys.ARROW_UP, Keys.ARROW_DOWN, Keys.BACKSPACE, 'n', Keys.F10, 4]
-        script = '<Enter>Zed<Enter>zed@example.org<Enter>Tallinn<Up><Down><BS>n<F10>'
+                        (Keys.SHIFT, Keys.TAB), 'x', Keys.TAB, Keys.ARROW_UP, Keys.ARROW_DOWN, Keys.BACKSPACE, 'n',
+                        Keys.F10, 4]
+        script = '<Enter>Zed<Enter>zed@example.org<Enter>Tallinn<S-Tab>x<Tab><Up><Down><BS>n<F10>'
         folder = tempfile.mkdtemp(prefix='kwz-form-')
         server = WebServer()
         driver = browser()
@@ -267,6 +274,8 @@ class Form(unittest.TestCase):
             headless('appform', folder, keys=script, idle_ms=3000)
             saved = [f for f in os.listdir(folder) if f.endswith('.kwz')]
             self.assertEqual(len(saved), 1, 'the headless run saved one file')
+            # Shift+Tab went back to the abbreviation, which took the x (a plain Tab would not).
+            self.assertTrue(saved[0].startswith('zx-'), saved)
             start_page(driver, server.url)
             type_keys(driver, browser_keys)
             sessions = server.session_folders()
@@ -342,6 +351,8 @@ class Sessions(unittest.TestCase):
             drivers[1].find_element(By.ID, 'start').click()
             ended = wait_for(lambda: drivers[1].execute_script('return window.kwz.ended'), 5, 'the refusal')
             self.assertIn('full', ended)
+            # The end's number for a full board (the session's SessionEnd) asks the visitor to try again.
+            self.assertEqual(drivers[1].find_element(By.ID, 'start').text, 'Try again')
             drivers[1].get(server.url)
             self.assertIn('The board is full', drivers[1].page_source)
             self.assertEqual(len(server.sessions()), 1)
