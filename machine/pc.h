@@ -1,7 +1,8 @@
 // The emulated PC: the hardware and BIOS state that the program logic reads and writes, kept
 // as plain data (text screen memory, cursor, CRT controller, DAC, keyboard buffer, timer),
-// plus the one way time passes: a wait on the host. Nothing here knows the host; the back
-// ends (headless, terminal, window) read this record to show it and feed it keys.
+// plus the one way time passes: a wait on the host. Nothing here knows the host; each host
+// (headless, terminal, window, door, web: the table in launch/host_table.cpp) reads this
+// record to show it and feeds it keys.
 #pragma once
 #include <cstdint>
 
