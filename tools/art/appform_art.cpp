@@ -158,18 +158,51 @@ void soften_cut(Canvas& c, int first_row, int last_row, int upper, int lower) {
     }
 }
 
+// How far right what is drawn on rows first_row to last_row must move (left if negative) to
+// sit in the middle of the screen's 80 columns.
+int centring_shift(const Canvas& c, int first_row, int last_row) {
+  int first = 81, last = 0;
+  for (int row = first_row; row <= last_row; ++row)
+    for (int column = 1; column <= 80; ++column)
+      if (cell_at(c, column, row).glyph != ' ') {
+        first = std::min(first, column);
+        last = std::max(last, column);
+      }
+  return last == 0 ? 0 : (81 - first - last) / 2;
+}
+
+// Sparks scattered after a logo was drawn keep off it: on each of rows first_row to
+// last_row, the cells from the first to the last the logo covers (as drawn alone on `shape`)
+// are cleared of anything but the logo, and so are two cells either side. Cells left of
+// `from_column` are left alone.
+void keep_off_logo(Canvas& c, const Canvas& shape, int first_row, int last_row, int from_column) {
+  for (int row = first_row; row <= last_row; ++row) {
+    int first = 0, last = -1;
+    for (int column = std::max(1, from_column); column <= 80; ++column)
+      if (cell_at(shape, column, row).glyph != ' ') {
+        if (first == 0) first = column;
+        last = column;
+      }
+    for (int column = std::max(1, first - 2); first > 0 && column <= std::min(80, last + 2); ++column)
+      if (cell_at(shape, column, row).glyph == ' ') cell_at(c, column, row) = Cell{' ', 7, 0};
+  }
+}
+
 void write_title_1(const std::string& root) {
   Canvas c = make_canvas();
   // The title burns in from the left between two lines that glow out of the dark, a cell
-  // short of each edge.
+  // short of each edge and as long as each other.
   const int width = text_length(title_text);
   const int column = 1 + (80 - width) / 2;
   put_text_ramp(c, 2, 1, line_of(column - 3), {8, 4, 12}, false);
   put_text_ramp(c, column, 1, title_text, {12, 14, 15}, false);
-  put_text_ramp(c, column + width + 1, 1, line_of(79 - column - width), {12, 4, 8}, false);
+  put_text_ramp(c, column + width + 1, 1, line_of(column - 3), {12, 4, 8}, false);
 
-  // The logo in flames: leaning forward, lit from below by the fire, a thick dark red outline
-  // and a shadow of medium shade thrown down and to the right.
+  // The logo in flames: leaning forward, lit from below by the fire, white-hot at its foot
+  // and yellow above, the two parted by one level row of shade; a thick dark red outline and
+  // a shadow of medium shade thrown down and to the right. The letters stand a little apart
+  // and the k's arm and leg are long steps, so that the word reads as k, w, z and not as a
+  // row of stems.
   LogoStyle style;
   style.face = {15, 14, 12};
   style.light = Light::bottom;
@@ -178,15 +211,22 @@ void write_title_1(const std::string& root) {
   style.shadow_dx = 4;
   style.shadow_dy = 2;
   style.shadow_glyph = glyph::medium_shade;
-  style.face_tongues = true;
-  const Mask logo = slanted(word_mask(block_font, "kwz", 4, 3), 3);
-  const int logo_column = 1 + (80 - mask_columns(logo) - 4) / 2;
+  Font spaced = block_font;
+  spaced.gap = 2;
+  const Mask logo = slanted(word_mask(spaced, "ĸwz", 4, 3), 3);
+  Canvas shape = make_canvas();
+  draw_logo(shape, 11, 4, logo, style);
+  const int logo_column = 11 + centring_shift(shape, 3, 16);
+  shape = make_canvas();
+  draw_logo(shape, logo_column, 4, logo, style);
   draw_logo(c, logo_column, 4, logo, style);
   soften_cut(c, 3, 16, 14, 15);
 
-  // Embers rising from the fire below the logo, thinning out as they climb.
+  // Embers rising from the fire below the logo, thinning out as they climb; none between
+  // the letters.
   for (int band = 0; band < 4; ++band)
-    sprinkle(c, 1, 3 + band * 4, 80, 4, 8 + band * 10, "∙·.°", {4, 12, 14, 6}, 11 + band);
+    sprinkle(c, 1, 3 + band * 4, 80, 4, 8 + band * 10, "∙·.", {4, 12, 14, 6}, 11 + band);
+  keep_off_logo(c, shape, 3, 16, logo_column - 1);
   draw_flames(c, 17, 4);
   put_tag(c, 71, 3, "mk", 14, 12);
   menu_frame(c, Lines::double_horizontal, 4, 12);
