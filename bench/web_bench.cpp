@@ -35,6 +35,7 @@
 #include "bench/measured_cores.h"
 #include "bench/process_stats.h"
 #include "hosts/web/page_protocol.h"
+#include "machine/audio.h"
 #include "machine/pc_keys.h"
 
 namespace {
@@ -118,7 +119,7 @@ struct Visitor : std::enable_shared_from_this<Visitor> {
           sample = uint32_t{bytes[o]} | (uint32_t{bytes[o + 1]} << 8) | (uint32_t{bytes[o + 2]} << 16) |
                    (uint32_t{bytes[o + 3]} << 24);
         const double offset = std::chrono::duration<double, std::milli>(Clock::now() - self->connected).count() -
-                              sample * 1000.0 / 49716;
+                              sample * 1000.0 / opl2_rate_hz;
         self->least_offset_ms = std::min(self->least_offset_ms, offset);
         if (self->counting) self->sound_offsets_ms.push_back(offset);
       }
