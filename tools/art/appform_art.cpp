@@ -259,22 +259,20 @@ void write_title_2(const std::string& root) {
   connect_line(c, 79, 21, 5);
   const int width = text_length(title_text);
   const int column = 1 + (80 - width) / 2;
+  // The title is an odd number of cells and the frame's edge an even one: a space more on
+  // the right keeps the two runs of the edge as long as each other.
   put_text(c, column - 2, 1, "╡ ", 5);
   put_text_ramp(c, column, 1, title_text, {7, 15}, true);
-  put_text(c, column + width, 1, " ╞", 5);
+  put_text(c, column + width, 1, "  ╞", 5);
 
   // The logo in chrome: grey shades lit from above, white top edges over
-  // the upper half, a thin purple outline and a blue shadow down and to the right.
+  // the upper half, a thin purple outline and a blue shadow down and to the right; a row of
+  // air between it and the frame, and the tag under it.
   const LogoStyle style = chrome_style();
   const Mask logo = word_mask(block_font, "kwz", 5, 2);
   const int logo_column = 1 + (80 - mask_columns(logo)) / 2;
-  draw_logo(c, logo_column, 3, logo, style);
-  // The chrome stands on a dark floor that mirrors it, fading into the black below.
-  LogoStyle mirror;
-  mirror.face = {8, 0};
-  const Mask reflection = flipped(cropped_top(word_mask(block_font, "kwz", 5, 1), 4));
-  draw_logo(c, logo_column, 13, reflection, mirror);
-  put_tag(c, 71, 12, "rb", 13, 7);
+  draw_logo(c, logo_column, 4, logo, style);
+  put_tag(c, 71, 13, "rb", 13, 7);
 
   // Chrome bars beside the tag line, and what the group looks for below it.
   put_centred(c, 15, ".members.%.wanted.", 13);
