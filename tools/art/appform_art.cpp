@@ -173,12 +173,11 @@ int centring_shift(const Canvas& c, int first_row, int last_row) {
 
 // Sparks scattered after a logo was drawn keep off it: on each of rows first_row to
 // last_row, the cells from the first to the last the logo covers (as drawn alone on `shape`)
-// are cleared of anything but the logo, and so are two cells either side. Cells left of
-// `from_column` are left alone.
-void keep_off_logo(Canvas& c, const Canvas& shape, int first_row, int last_row, int from_column) {
+// are cleared of anything but the logo, and so are two cells either side.
+void keep_off_logo(Canvas& c, const Canvas& shape, int first_row, int last_row) {
   for (int row = first_row; row <= last_row; ++row) {
     int first = 0, last = -1;
-    for (int column = std::max(1, from_column); column <= 80; ++column)
+    for (int column = 1; column <= 80; ++column)
       if (cell_at(shape, column, row).glyph != ' ') {
         if (first == 0) first = column;
         last = column;
@@ -223,11 +222,11 @@ void write_title_1(const std::string& root) {
   soften_cut(c, 3, 16, 14, 15);
 
   // Embers rising from the fire below the logo, thinning out as they climb; none between
-  // the letters.
+  // the letters, and no wisp of the flames against its shadow.
   for (int band = 0; band < 4; ++band)
     sprinkle(c, 1, 3 + band * 4, 80, 4, 8 + band * 10, "∙·.", {4, 12, 14, 6}, 11 + band);
-  keep_off_logo(c, shape, 3, 16, logo_column - 1);
   draw_flames(c, 17, 4);
+  keep_off_logo(c, shape, 3, 16);
   put_tag(c, 71, 3, "mk", 14, 12);
   menu_frame(c, Lines::double_horizontal, 4, 12);
   put_menu(c);
