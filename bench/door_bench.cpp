@@ -32,6 +32,7 @@
 #include <vector>
 
 #include "bench/measured_cores.h"
+#include "bench/scratch_folder.h"
 #include "bench/process_stats.h"
 #include "machine/cp437.h"
 #include "tests/loopback_board.h"
@@ -360,14 +361,12 @@ void BM_DoorSessions(benchmark::State& state) {
   files.rlim_cur = files.rlim_max;
   setrlimit(RLIMIT_NOFILE, &files);
 
-  const char* tmp = std::getenv("TMPDIR");
-  std::string scratch_name = std::string(tmp != nullptr && *tmp != 0 ? tmp : "/tmp") + "/kwz-door-bench-XXXXXX";
-  char* scratch = scratch_name.data();
-  if (mkdtemp(scratch) == nullptr) {
+  const ScratchFolder scratch("kwz-door-bench");
+  if (scratch.path().empty()) {
     state.SkipWithError("no scratch folder");
     return;
   }
-  const std::string folder = scratch;
+  const std::string& folder = scratch.path();
   mkdir((folder + "/out").c_str(), 0755);
 
   for (auto _ : state) {
@@ -489,7 +488,6 @@ void BM_DoorSessions(benchmark::State& state) {
                  percentile(echoes, 50), percentile(echoes, 99), echoes.size(), failures,
                  first_failure.empty() ? "" : ": ", first_failure.c_str());
   }
-  if (std::getenv("KWZ_BENCH_KEEP") == nullptr) std::system(("rm -rf '" + folder + "'").c_str());
 }
 BENCHMARK(BM_DoorSessions)->Arg(50)->Arg(100)->Arg(200)->Arg(400)->Arg(800)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 

@@ -33,6 +33,7 @@
 #include <vector>
 
 #include "bench/measured_cores.h"
+#include "bench/scratch_folder.h"
 #include "bench/process_stats.h"
 #include "hosts/web/page_protocol.h"
 #include "machine/audio.h"
@@ -212,15 +213,20 @@ void BM_WebVisitors(benchmark::State& state) {
   const bool music = state.range(1) != 0;
   const char* seconds_text = std::getenv("KWZ_WEB_BENCH_SECONDS");
   const int window_s = seconds_text != nullptr ? std::atoi(seconds_text) : 20;
+  if (core_split().given < 3) {
+    state.SkipWithError("needs a third core in its CPU set for the visitors besides the server's two");
+    return;
+  }
   keep_off_measured_cores();  // the visitors, inside the set it was given
   for (auto _ : state) {
     // A folder of its own for each case: the sessions of a case that saturated the cores may
     // still be writing their last lines into the one before.
-    const std::string output = "web-bench-out-" + std::to_string(n) + (music ? "-music" : "-muted");
-    if (std::system(("rm -rf " + output + "; mkdir -p " + output).c_str()) != 0) {
+    const ScratchFolder scratch("kwz-web-bench-" + std::to_string(n) + (music ? "-music" : "-muted"));
+    if (scratch.path().empty()) {
       state.SkipWithError("no output folder");
       return;
     }
+    const std::string& output = scratch.path();
     Server server;
     if (!server.start(output, music)) {
       state.SkipWithError("the server did not start");
