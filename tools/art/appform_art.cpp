@@ -45,6 +45,14 @@ void menu_frame(Canvas& c, Lines lines, int colour, int corner_colour) {
     for (int row : {21, 25}) recolour(c, column, row, 1, corner_colour);
 }
 
+// Copies the cells of a row from `first` to `last` to their mirror images: cell `column` goes
+// to `mirror_sum` - `column` (the sum of a centred text's first and last columns), so that
+// the two ends of a rule or a horizon match cell for cell.
+void mirror_cells(Canvas& c, int row, int first, int last, int mirror_sum) {
+  for (int column = first; column <= last; ++column)
+    cell_at(c, mirror_sum - column, row) = cell_at(c, column, row);
+}
+
 // Stars and embers belong around a logo, not in the holes of its letters: the box the logo
 // will cover (with room for its shadow) is cleared of them before it is drawn.
 void clear_behind(Canvas& c, int column, int row, const Mask& logo, int shadow_pixels) {
@@ -53,13 +61,13 @@ void clear_behind(Canvas& c, int column, int row, const Mask& logo, int shadow_p
   fill(c, column, row, right - column + 1, bottom - row + 1, ' ', 7);
 }
 
-// The title between two ramps that fade in from the screen's edges.
+// The title between two ramps that fade in from the screen's edges, the right one the mirror
+// of the left, cell for cell, about the title's middle.
 void title_between_ramps(Canvas& c, int row, const Ramp& ramp, const Ramp& text_ramp) {
   const int width = text_length(title_text);
   const int column = 1 + (80 - width) / 2;
-  Ramp reversed(ramp.rbegin(), ramp.rend());
   gradient_across(c, 1, row, column - 2, ramp);
-  gradient_across(c, column + width + 1, row, 80 - (column + width), reversed);
+  mirror_cells(c, row, 1, column - 2, 2 * column + width - 1);
   put_text_ramp(c, column, row, title_text, text_ramp, true);
 }
 
@@ -88,10 +96,20 @@ void write_title_0(const std::string& root) {
   const Mask reflection = flipped(cropped_top(word_mask(spaced, "kwz", 5, 1), 2));
   clear_behind(c, logo_column, 15, reflection, 0);
   draw_logo(c, logo_column, 15, reflection, mirror);
-  // The ice's edge: a line under the logo whose ends fade out at the screen's edges.
+  // The ice's edge: a line under the logo whose ends fade out at the screen's edges, the
+  // right end the mirror of the left.
   horizontal_line(c, logo_column - 2, 14, mask_columns(logo) + 4, false, 1);
   gradient_across(c, 1, 14, logo_column - 3, {0, 1});
-  gradient_across(c, logo_column + mask_columns(logo) + 2, 14, 79 - logo_column - mask_columns(logo), {1, 0});
+  mirror_cells(c, 14, 1, logo_column - 3, 2 * logo_column + mask_columns(logo) - 1);
+  // Touches by hand where the renderer's rules fall short: the w's middle stem, which starts
+  // lower than the others, gets their white cap (the caps reach only the top of the word),
+  // and the notch under it at the foot is closed with the extrusion beside it.
+  // The k is 6 font pixels wide and the stem 4 pixels into the w; it starts on the w's fifth
+  // font row, and the foot is its eighth (each font pixel 5 columns by one row).
+  const int stem_column = logo_column + (6 + spaced.gap + 4) * 5 / 2;
+  for (int column = stem_column; column < stem_column + 5; ++column)
+    cell_at(c, column, 5 + 4) = Cell{glyph::upper_half, 15, 3};
+  cell_at(c, stem_column, 5 + 7) = cell_at(c, stem_column + 1, 5 + 7);
   put_tag(c, 73, 3, "tz", 7, 11);
   put_centred(c, 19, ".ansi.%.ascii.%.vga.%.tunes.%.since.ninety.four.", 3);
   recolour(c, 1 + (80 - 49) / 2, 19, 49, 3);
