@@ -53,17 +53,6 @@ void mirror_cells(Canvas& c, int row, int first, int last, int mirror_sum) {
     cell_at(c, mirror_sum - column, row) = cell_at(c, column, row);
 }
 
-// A touch by hand where the renderer's rules fall short: the cell at (column, row) becomes
-// `to`. The cell must still hold the glyph `was` the touch was made for; when a change to the
-// renderer has moved the logo under it, the generator stops rather than paint a stray cell.
-void touch(Canvas& c, int column, int row, char32_t was, const Cell& to) {
-  Cell& cell = cell_at(c, column, row);
-  if (cell.glyph != cp437(was))
-    art_fail("a touch by hand at column " + std::to_string(column) + ", row " +
-             std::to_string(row) + " no longer finds the cell it was made for");
-  cell = to;
-}
-
 // Stars and embers belong around a logo, not in the holes of its letters: the box the logo
 // will cover (with room for its shadow) is cleared of them before it is drawn.
 void clear_behind(Canvas& c, int column, int row, const Mask& logo, int shadow_pixels) {
@@ -119,8 +108,8 @@ void write_title_0(const std::string& root) {
   // font row, and the foot is its eighth (each font pixel 5 columns by one row).
   const int stem_column = logo_column + (6 + spaced.gap + 4) * 5 / 2;
   for (int column = stem_column; column < stem_column + 5; ++column)
-    touch(c, column, 5 + 4, U'░', Cell{glyph::upper_half, 15, 3});
-  touch(c, stem_column, 5 + 7, U' ', cell_at(c, stem_column + 1, 5 + 7));
+    touch_up(c, column, 5 + 4, U'░', Cell{glyph::upper_half, 15, 3});
+  touch_up(c, stem_column, 5 + 7, U' ', cell_at(c, stem_column + 1, 5 + 7));
   put_tag(c, 73, 3, "tz", 7, 11);
   put_centred(c, 19, ".ansi.%.ascii.%.vga.%.tunes.%.since.ninety.four.", 3);
   recolour(c, 1 + (80 - 49) / 2, 19, 49, 3);
@@ -354,19 +343,19 @@ void write_exit(const std::string& root) {
   draw_logo(c, logo_column, 4, logo, style);
   // Touches by hand. The k's stem keeps no solid light cyan strip down its left edge, which
   // no other letter has: the cell takes the shade beside it.
-  touch(c, 15, 6, U'█', cell_at(c, 16, 6));
+  touch_up(c, 15, 6, U'█', cell_at(c, 16, 6));
   // The notch between the k's stem and its leg stays dark down to the floor's shadow, so
   // that the stem and the leg stand apart.
-  touch(c, 19, 9, U'▄', Cell{glyph::upper_half, 1, 0});
-  touch(c, 19, 10, U'▒', Cell{' ', 7, 0});
-  touch(c, 19, 11, U'▒', Cell{' ', 7, 0});
-  touch(c, 18, 11, U'▐', Cell{glyph::left_half, 1, 0});
+  touch_up(c, 19, 9, U'▄', Cell{glyph::upper_half, 1, 0});
+  touch_up(c, 19, 10, U'▒', Cell{' ', 7, 0});
+  touch_up(c, 19, 11, U'▒', Cell{' ', 7, 0});
+  touch_up(c, 18, 11, U'▐', Cell{glyph::left_half, 1, 0});
   // The w's middle stem starts lower than the others and misses their white cap.
-  touch(c, 38, 8, U'▌', Cell{glyph::right_half, 15, 1});
-  for (int column = 39; column <= 41; ++column) touch(c, column, 8, U'█', Cell{glyph::full_block, 15, 0});
-  touch(c, 42, 8, U'▌', Cell{glyph::left_half, 15, 1});
+  touch_up(c, 38, 8, U'▌', Cell{glyph::right_half, 15, 1});
+  for (int column = 39; column <= 41; ++column) touch_up(c, column, 8, U'█', Cell{glyph::full_block, 15, 0});
+  touch_up(c, 42, 8, U'▌', Cell{glyph::left_half, 15, 1});
   // The shadow under the z's top bar runs on unbroken.
-  touch(c, 58, 7, U'█', cell_at(c, 59, 7));
+  touch_up(c, 58, 7, U'█', cell_at(c, 59, 7));
   put_tag(c, logo_column + mask_columns(logo) + 3, 12, "tz", 7, 11);
   put_text_ramp(c, 2, 15, line_of(78), {1, 9, 11, 15, 11, 9, 1}, false);
 

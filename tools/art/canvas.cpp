@@ -113,6 +113,14 @@ void fill(Canvas& canvas, int column, int row, int width, int height, uint8_t gl
     for (int c = column; c < column + width; ++c) put_glyph(canvas, c, r, glyph, fg, bg);
 }
 
+void touch_up(Canvas& canvas, int column, int row, char32_t was, const Cell& to) {
+  Cell& cell = cell_at(canvas, column, row);
+  if (cell.glyph != cp437(was))
+    art_fail("a touch by hand at " + std::to_string(column) + "," + std::to_string(row) +
+             " no longer finds the cell it was made for");
+  cell = to;
+}
+
 void sprinkle(Canvas& canvas, int column, int row, int width, int height, int per_mille,
               std::string_view glyphs_utf8, const std::vector<int>& colours, uint32_t seed) {
   const std::vector<uint8_t> glyphs = cp437_text(glyphs_utf8);

@@ -62,6 +62,11 @@ void recolour(Canvas& canvas, int column, int row, int width, int fg, int bg = -
 void fill(Canvas& canvas, int column, int row, int width, int height, uint8_t glyph, int fg,
           int bg = 0);
 
+// A touch by hand where a renderer's rules fall short: the cell at (column, row) becomes `to`.
+// The cell must still hold the glyph `was` that the touch was made for; when a change to the
+// renderer has moved the art under it, the generator stops rather than paint a stray cell.
+void touch_up(Canvas& canvas, int column, int row, char32_t was, const Cell& to);
+
 // Scatters glyphs over the blank cells of a region, per_mille of them on average, each glyph
 // and colour picked from the lists; the seed makes every run scatter the same way.
 void sprinkle(Canvas& canvas, int column, int row, int width, int height, int per_mille,

@@ -98,6 +98,9 @@ void write_form(const std::string& root) {
   const int logo_column = 52, logo_row = 4;
   draw_logo(canvas, logo_column, logo_row, logo, style);
   blend_face_row(canvas, logo_column, logo_row + 3, mask_columns(logo));
+  // The w's middle stem starts lower than the other stems; it gets their white cap too.
+  for (int column = 64; column <= 65; ++column)
+    touch_up(canvas, column, 7, U'▄', Cell{glyph::lower_half, 15, 4});
 
   put_rule(canvas, 13, 1, 79, ".your.skillz%your.board.");
   put_glyph(canvas, 68, 13, glyph::middle_dot, 4);

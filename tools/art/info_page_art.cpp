@@ -166,6 +166,11 @@ void write_info_page(const std::string& root) {
   const Mask logo = word_mask(block_font, "kwz", 3, 2);
   const int logo_column = 41 - mask_columns(logo) / 2;
   draw_logo(canvas, logo_column, 5, logo, style);
+  // The w's middle stem starts lower than the other stems; it gets their white cap too.
+  touch_up(canvas, 39, 9, U'▐', Cell{glyph::right_half, 15, 0});
+  for (int column = 40; column <= 41; ++column)
+    touch_up(canvas, column, 9, U'▒', Cell{glyph::full_block, 15, 0});
+  touch_up(canvas, 42, 9, U'▌', Cell{glyph::left_half, 15, 0});
   // Speed lines beside the logo, longest at the middle.
   const int logo_right = logo_column + mask_columns(logo) + 2;
   for (int i = 0; i < 3; ++i) {

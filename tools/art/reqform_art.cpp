@@ -107,6 +107,9 @@ void write_request_form(const std::string& root) {
   const Mask letters = without_row(cropped_top(word_mask(block_font, "kwz", 3, 2), 2), 8);
   const Mask logo = ramp_room(padded(letters, 0, 1), 19);
   draw_logo(canvas, 61 - mask_columns(logo) / 2, 3, logo, style);
+  // The w's middle stem starts lower than the other stems; it gets their white cap too.
+  for (int column = 60; column <= 61; ++column)
+    touch_up(canvas, column, 6, U'▄', Cell{glyph::lower_half, 15, 0});
   put_house_text_ending(canvas, 79, 3, ".gv%kwz.", note_colours);
 
   put_section_rule(canvas, 8, 1, divider - 1, "anzi.sort.");
