@@ -205,6 +205,85 @@ void keep_off_logo(Canvas& c, const Canvas& shape, int first_row, int last_row) 
   }
 }
 
+// The fire logo's face burns through one ramp from one horizon in every letter: red where the
+// small letters' tops are (and the k's ascender above them), a step of yellow over dark red,
+// yellow, a step of yellow over light grey, white-hot at the foot. Cells of face (drawn on
+// `shape`) take the colour of their row; whole cells take the row's shade.
+void burn_face(Canvas& c, const Canvas& shape, int top_row, int last_row) {
+  for (int row = 1; row <= last_row; ++row)
+    for (int column = 1; column <= 80; ++column) {
+      Cell& cell = cell_at(c, column, row);
+      if (cell_at(shape, column, row).glyph == ' ' || (cell.fg != 12 && cell.fg != 14 && cell.fg != 15))
+        continue;
+      const int step = row - top_row;  // 0: the small letters' top row
+      const int colour = step <= 0 ? 12 : step <= 4 ? 14 : 15;
+      const bool whole = cell.glyph == glyph::full_block || cell.glyph == glyph::light_shade ||
+                         cell.glyph == glyph::medium_shade || cell.glyph == glyph::dark_shade;
+      if (!whole) {
+        cell.fg = static_cast<uint8_t>(colour);
+        continue;
+      }
+      if (step == 1) cell = Cell{glyph::dark_shade, 14, 4};
+      else if (step == 5) cell = Cell{glyph::dark_shade, 14, 7};
+      else cell = Cell{glyph::full_block, static_cast<uint8_t>(colour), 0};
+    }
+}
+
+// One texture for the fire logo's shadow: its whole cells medium shade, and the half of a
+// cell it shares with the outline left dark, so that no solid grey shows.
+void shade_shadow(Canvas& c, const Canvas& shape, int first_row, int last_row) {
+  for (int row = first_row; row <= last_row; ++row)
+    for (int column = 1; column <= 80; ++column) {
+      Cell& cell = cell_at(c, column, row);
+      if (cell_at(shape, column, row).glyph == ' ' || cell.fg != 8) continue;
+      if (cell.glyph == glyph::full_block || cell.bg == 0) cell = Cell{glyph::medium_shade, 8, 0};
+      else cell = Cell{glyph::full_block, cell.bg, 0};
+    }
+}
+
+// Tongues of fire along the screen's foot, rows top_row to top_row + rows - 1: tapered
+// tongues of different heights, each yellow at its root, red above and dark red at its tip,
+// the border between yellow and red licking up and down from column to column.
+void draw_fire_tongues(Canvas& c, int top_row, int rows) {
+  const int half_rows = rows * 2;
+  for (int column = 1; column <= 80; ++column) {
+    const double x = column;
+    // Each tongue a peak, pointed at its tip and wide at its root; two rows of them of
+    // different widths add up to uneven heights.
+    auto peaks = [](double at, double width) {
+      const double f = at / width - std::floor(at / width);
+      return std::pow(1 - std::fabs(f - 0.5) * 2, 1.7);
+    };
+    const double rise =
+        std::clamp(0.12 + 0.88 * std::max(peaks(x + 3, 7.0), 0.85 * peaks(x, 11.0)), 0.0, 1.0);
+    const int height = std::clamp(static_cast<int>(std::lround(1 + rise * (half_rows - 0.5))), 2, half_rows);
+    // Yellow up to a whole cell, so that yellow and red never have to share one.
+    const int yellow = std::max(2, 2 * static_cast<int>(std::lround(height * 0.27)));
+    auto colour_at = [&](int up) {  // up: half rows above the foot, 0 the lowest
+      if (up >= height) return 0;
+      if (up < yellow) return 14;
+      if (up >= height - 1 && height > 3) return 4;
+      return 12;
+    };
+    for (int r = 0; r < rows; ++r) {
+      const int row = top_row + r;
+      const int bottom_up = (rows - 1 - r) * 2, top = colour_at(bottom_up + 1), low = colour_at(bottom_up);
+      Cell cell{' ', 7, 0};
+      if (top == low && low != 0) cell = Cell{glyph::full_block, static_cast<uint8_t>(low), 0};
+      else if (top == 0 && low != 0) cell = Cell{glyph::lower_half, static_cast<uint8_t>(low), 0};
+      else if (top == 4) cell = Cell{glyph::lower_half, static_cast<uint8_t>(low), 4};
+      else if (top == 12 && low == 14)  // two bright colours in one cell: a tongue of one of them
+        cell = Cell{glyph::full_block, static_cast<uint8_t>(column % 2 ? 14 : 12), 0};
+      cell_at(c, column, row) = cell;
+      // A whole cell of dark red at a tip thins out into the dark.
+      if (cell.glyph == glyph::full_block && cell.fg == 4 && colour_at(bottom_up + 2) == 0)
+        cell_at(c, column, row) = Cell{glyph::medium_shade, 4, 0};
+    }
+    // The highest tongues send a wisp of light shade up a row.
+    if (height >= half_rows && rise > 0.97) cell_at(c, column, top_row - 1) = Cell{glyph::light_shade, 4, 0};
+  }
+}
+
 void write_title_1(const std::string& root) {
   Canvas c = make_canvas();
   // The title burns in from the left between two lines that glow out of the dark, a cell
@@ -213,7 +292,7 @@ void write_title_1(const std::string& root) {
   const int column = 1 + (80 - width) / 2;
   put_text_ramp(c, 2, 1, line_of(column - 3), {8, 4, 12}, false);
   put_text_ramp(c, column, 1, title_text, {12, 14, 15}, false);
-  put_text_ramp(c, column + width + 1, 1, line_of(column - 3), {12, 4, 8}, false);
+  put_text_ramp(c, column + width + 2, 1, line_of(column - 3), {12, 4, 8}, false);
 
   // The logo in flames: leaning forward, lit from below by the fire, white-hot at its foot
   // and yellow above, the two parted by one level row of shade; a thick dark red outline and
@@ -237,13 +316,15 @@ void write_title_1(const std::string& root) {
   shape = make_canvas();
   draw_logo(shape, logo_column, 4, logo, style);
   draw_logo(c, logo_column, 4, logo, style);
-  soften_cut(c, 3, 16, 14, 15);
+  burn_face(c, shape, 7, 16);
+  shade_shadow(c, shape, 3, 16);
 
-  // Embers rising from the fire below the logo, thinning out as they climb; none between
-  // the letters, and no wisp of the flames against its shadow.
+  // Embers rising from the fire below the logo, thinning out as they climb, kept a few cells
+  // off the screen's sides; none between the letters, and no wisp of the flames against its
+  // shadow.
   for (int band = 0; band < 4; ++band)
-    sprinkle(c, 1, 3 + band * 4, 80, 4, 8 + band * 10, "∙·.", {4, 12, 14, 6}, 11 + band);
-  draw_flames(c, 17, 4);
+    sprinkle(c, 6, 3 + band * 4, 70, 4, 8 + band * 10, "∙·.", {4, 12, 14, 6}, 11 + band);
+  draw_fire_tongues(c, 17, 4);
   keep_off_logo(c, shape, 3, 16);
   put_tag(c, 71, 3, "mk", 14, 12);
   menu_frame(c, Lines::double_horizontal, 4, 12);
