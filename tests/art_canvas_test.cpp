@@ -1,6 +1,7 @@
 // The art generator's drawing tools where a mistake would spread over every screen: the cell
 // chosen for four pixels (the background can only be dark), the line glyph chosen where lines
-// meet, the shades of a ramp, the block font's masks, and the colours of house-style text.
+// meet, the shades of a ramp, touches by hand, the block font's masks, and the colours of
+// house-style text.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -81,6 +82,19 @@ TEST(ArtCanvas, FramesAndJoinsUseTheGlyphsTheLinesNeed) {
   EXPECT_EQ(cell_at(c, 10, 3).glyph, 0xB4);  // ┤
   EXPECT_EQ(cell_at(c, 5, 1).glyph, 0xD1);   // ╤ a single line hangs from a double edge
   EXPECT_EQ(cell_at(c, 5, 3).glyph, 0xC1);   // ┴
+}
+
+// A touch by hand paints its cell only while the cell holds what the touch was made for; on
+// any other cell the generator stops, so that art moved by a change to the renderer never
+// gets a stray cell painted over it.
+TEST(ArtCanvas, TouchUpPaintsOnlyTheCellItWasMadeFor) {
+  Canvas c = make_canvas();
+  put_glyph(c, 4, 2, glyph::medium_shade, 11, 3);
+  touch_up(c, 4, 2, U'▒', Cell{glyph::upper_half, 15, 3});
+  EXPECT_EQ(cell_at(c, 4, 2).glyph, glyph::upper_half);
+  EXPECT_EQ(cell_at(c, 4, 2).fg, 15);
+  EXPECT_EXIT(touch_up(c, 4, 2, U'▒', Cell{glyph::full_block, 1, 0}),
+              testing::ExitedWithCode(1), "no longer finds the cell");
 }
 
 TEST(ArtCanvas, RampStepsShadeOverTheDarkColour) {
