@@ -229,18 +229,6 @@ void burn_face(Canvas& c, const Canvas& shape, int top_row, int last_row) {
     }
 }
 
-// One texture for the fire logo's shadow: its whole cells medium shade, and the half of a
-// cell it shares with the outline left dark, so that no solid grey shows.
-void shade_shadow(Canvas& c, const Canvas& shape, int first_row, int last_row) {
-  for (int row = first_row; row <= last_row; ++row)
-    for (int column = 1; column <= 80; ++column) {
-      Cell& cell = cell_at(c, column, row);
-      if (cell_at(shape, column, row).glyph == ' ' || cell.fg != 8) continue;
-      if (cell.glyph == glyph::full_block || cell.bg == 0) cell = Cell{glyph::medium_shade, 8, 0};
-      else cell = Cell{glyph::full_block, cell.bg, 0};
-    }
-}
-
 // Tongues of fire along the screen's foot, rows top_row to top_row + rows - 1: tapered
 // tongues of different heights, each yellow at its root, red above and dark red at its tip,
 // the border between yellow and red licking up and down from column to column.
@@ -317,7 +305,7 @@ void write_title_1(const std::string& root) {
   draw_logo(shape, logo_column, 4, logo, style);
   draw_logo(c, logo_column, 4, logo, style);
   burn_face(c, shape, 7, 16);
-  shade_shadow(c, shape, 3, 16);
+  shade_shadow(c, shape, 3, 16, 8);
 
   // Embers rising from the fire below the logo, thinning out as they climb, kept a few cells
   // off the screen's sides; none between the letters, and no wisp of the flames against its

@@ -357,3 +357,19 @@ void glint_tops(Canvas& canvas, int column, int row, const Mask& logo, int colou
       if (cell_at(lit, col, r).glyph != ' ' && cell_at(canvas, col, r).glyph == ' ')
         cell_at(canvas, col, r) = cell_at(lit, col, r);
 }
+
+void shade_shadow(Canvas& canvas, const Canvas& shape, int first_row, int last_row, int colour) {
+  for (int row = first_row; row <= last_row; ++row)
+    for (int column = 1; column <= 80; ++column) {
+      Cell& cell = cell_at(canvas, column, row);
+      if (cell_at(shape, column, row).glyph == ' ' || cell.fg != colour) continue;
+      if (cell.glyph == glyph::full_block || cell.bg == 0)
+        cell = Cell{glyph::medium_shade, static_cast<uint8_t>(colour), 0};
+      else  // the half that is not shadow, on black
+        cell = Cell{cell.glyph == glyph::upper_half  ? glyph::lower_half
+                    : cell.glyph == glyph::lower_half ? glyph::upper_half
+                    : cell.glyph == glyph::left_half  ? glyph::right_half
+                                                      : glyph::left_half,
+                    cell.bg, 0};
+    }
+}

@@ -63,14 +63,24 @@ void put_band(Canvas& canvas, int row, const Ramp& ramp) {
   gradient_across(canvas, 41, row, 40, back);
 }
 
-// The row of a fire face where its yellow turns into light red: its solid cells become an
-// orange shade (light red over brown), so the face runs through a blend, not a cut.
+// The row of a fire face where its yellow turns into light red: its solid cells become a
+// dark shade of yellow over brown, a step toward the red below, not a cut.
 void blend_face_row(Canvas& canvas, int column, int row, int width) {
   for (int c = column; c < column + width; ++c) {
     Cell& cell = cell_at(canvas, c, row);
     if (cell.glyph == glyph::full_block && (cell.fg == 14 || cell.fg == 12))
-      cell = Cell{glyph::medium_shade, 12, 6};
+      cell = Cell{glyph::dark_shade, 14, 6};
   }
+}
+
+// Whether a blank cell of a logo drawn alone on `shape` lies between its letters or in one
+// of their holes: logo on both sides of it, near, in its row.
+bool enclosed(const Canvas& shape, int column, int row) {
+  auto set = [&](int c) { return cell_at(shape, c, row).glyph != ' '; };
+  bool left = false, right = false;
+  for (int c = column - 1; c >= std::max(1, column - 6) && !left; --c) left = set(c);
+  for (int c = column + 1; c <= std::min(80, column + 6) && !right; ++c) right = set(c);
+  return left && right;
 }
 
 void write_form(const std::string& root) {
@@ -83,20 +93,32 @@ void write_form(const std::string& root) {
   fill(canvas, 29, 2, 23, 1, ' ', 7);
   put_text_ramp(canvas, 30, 2, ".. applicationform ..", {8, 7, 15}, true);
 
+  // The three rules end alike: a dot after the line.
   put_rule(canvas, 4, 1, 47, ".personal.data.");
+  put_glyph(canvas, 47, 4, glyph::middle_dot, 4);
 
   // The logo beside the personal data in the fire logo's build: white top edges, yellow
-  // through an orange blend into light red, and a dark red outline round letters set a little
-  // apart, with no shadow to stand out beside the red dotted frames. The k's ascender is a
+  // through a shaded step into light red, a dark red outline round letters set a little
+  // apart, and the grey shade of the set's shadows a cell down and right. The k's ascender is a
   // row short, so the logo keeps a row of air to the rules above and below it and two
   // columns to the frames at its left and the screen's edge.
   LogoStyle style = small_logo_style({14, 12}, 4);
-  style.shadow = -1;
+  style.shadow = -1;  // whole cells of shade, thrown below
   Font spaced = block_font;
   spaced.gap = 2;
   const Mask logo = padded(cropped_top(word_mask(spaced, "kwz", 2, 2), 2), 0, 1);
   const int logo_column = 52, logo_row = 4;
   draw_logo(canvas, logo_column, logo_row, logo, style);
+  // Its shadow in whole cells of medium shade, a cell right of and below every cell of it,
+  // short of the screen's last column; the room between the letters and their holes stay
+  // dark, so that each letter keeps its air.
+  Canvas shape = make_canvas();
+  draw_logo(shape, logo_column, logo_row, logo, style);
+  for (int row = logo_row + 1; row <= logo_row + mask_rows(logo) + 1; ++row)
+    for (int column = logo_column; column <= 79; ++column)
+      if (cell_at(shape, column, row).glyph == ' ' && cell_at(shape, column - 1, row - 1).glyph != ' ' &&
+          cell_at(canvas, column, row).glyph == ' ' && !enclosed(shape, column, row))
+        cell_at(canvas, column, row) = Cell{glyph::medium_shade, 8, 0};
   blend_face_row(canvas, logo_column, logo_row + 3, mask_columns(logo));
   // The w's middle stem starts lower than the other stems; it gets their white cap too.
   for (int column = 64; column <= 65; ++column)
@@ -111,6 +133,7 @@ void write_form(const std::string& root) {
   put_house_text(canvas, 3, 14, "what.do.you.wanna.become$ !x%o!", label_colours);
 
   put_rule(canvas, 21, 1, 79, ".that.iz.all.");
+  put_glyph(canvas, 79, 21, glyph::middle_dot, 4);
   // The fields hang from a line down the left edge that joins the three rules, lit at the
   // top and fading into the rules' grey below.
   vertical_line(canvas, 1, 5, 16, false, 8);
