@@ -76,14 +76,19 @@ Mask ramp_room(const Mask& mask, int height) {
 void write_request_form(const std::string& root) {
   Canvas canvas = make_canvas();
 
-  // The title in a band of shades that brightens toward it.
+  // The title in a band of shades that brightens toward it, the right half the mirror of
+  // the left cell for cell about the title's middle (column 40).
   gradient_across(canvas, 1, 1, 30, band);
+  for (int column = 1; column <= 30; ++column) cell_at(canvas, 80 - column, 1) = cell_at(canvas, column, 1);
   put_text_ramp(canvas, 32, 1, ".. requestform ..", {8, 7, 15}, true);
-  gradient_across(canvas, 50, 1, 31, Ramp(band.rbegin(), band.rend()));
 
-  // The frame: two double rules (column 80 left blank, as on every rule) and the divider.
-  put_double_rule(canvas, 2, 1, 79);
-  put_double_rule(canvas, 24, 1, 79);
+  // The frame: two double rules over the band's span (column 80 left blank, as on every
+  // rule), their ends a dot on each side, and the divider.
+  for (int row : {2, 24}) {
+    put_double_rule(canvas, row, 2, 78);
+    put_glyph(canvas, 1, row, glyph::middle_dot, 8);
+    put_glyph(canvas, 79, row, glyph::middle_dot, 8);
+  }
   vertical_line(canvas, divider, 3, 21, false, line_colour);
   connect_line(canvas, divider, 2, cell_at(canvas, divider, 2).fg);
   connect_line(canvas, divider, 24, cell_at(canvas, divider, 24).fg);
@@ -94,24 +99,34 @@ void write_request_form(const std::string& root) {
 
   // The logo across the right half above the comment lines, in strokes as broad as the
   // title screens' (three columns): lit from above, its top edges catching the light,
-  // standing on a dark grey extrusion; the tag above the z. The k's ascender is a row short
-  // and the letters' bodies a pixel lower, so that the logo keeps half a row of air to the
-  // rules above and below it; the ramp runs on past the letters, so their feet stop at a red
-  // that reads on black.
+  // standing on a dark grey extrusion of half cells. The k's ascender is a row short, the
+  // letters' bodies lose their fifth row (the k's and w's repeat the row above it, the z's
+  // diagonal gets a step shorter) and the half of the row above, so that the logo keeps a
+  // row of air under the rule above and half a row over the rule below; the ramp runs on
+  // past the letters, so their feet stop at a red that reads on black.
   LogoStyle style;
   style.face = {14, 12, 4};
   style.highlight = 15;
   style.highlight_reach = 0.2;
   style.depth = 1;
   style.depth_ramp = {8};
-  const Mask letters = without_row(cropped_top(word_mask(block_font, "kwz", 3, 2), 2), 8);
-  const Mask logo = ramp_room(padded(letters, 0, 1), 19);
-  draw_logo(canvas, 61 - mask_columns(logo) / 2, 3, logo, style);
+  const Mask body = cropped_top(word_mask(block_font, "kwz", 3, 2), 2);
+  const Mask letters = without_row(without_row(without_row(body, 10), 10), 8);
+  const Mask logo = ramp_room(padded(letters, 0, 1), 18);
+  const int logo_column = 61 - mask_columns(logo) / 2, logo_row = 4;
+  draw_logo(canvas, logo_column, logo_row, logo, style);
+  // The extrusion in half cells only: a whole cell of it becomes the half next to the face.
+  for (int row = logo_row; row <= logo_row + mask_rows(logo); ++row)
+    for (int column = logo_column; column <= 79; ++column) {
+      Cell& cell = cell_at(canvas, column, row);
+      if (cell.glyph == glyph::full_block && cell.fg == 8) {
+        const bool face_left = cell_at(canvas, column - 1, row).fg != 8 && cell_at(canvas, column - 1, row).glyph != ' ';
+        cell = Cell{face_left ? glyph::left_half : glyph::upper_half, 8, 0};
+      }
+    }
   // The w's middle stem starts lower than the other stems; it gets their white cap too.
   for (int column = 60; column <= 61; ++column)
-    touch_up(canvas, column, 6, U'▄', Cell{glyph::lower_half, 15, 0});
-  put_house_text_ending(canvas, 79, 3, ".gv%kwz.", note_colours);
-
+    touch_up(canvas, column, 7, U'▄', Cell{glyph::lower_half, 15, 0});
   put_section_rule(canvas, 8, 1, divider - 1, "anzi.sort.");
   for (int i = 0; i < 4; ++i) {
     put_marker(canvas, 9 + i);
@@ -138,7 +153,13 @@ void write_request_form(const std::string& root) {
   put_house_text(canvas, 20, 17, "enter%tab$go.on", note_colours);
   put_house_text(canvas, 20, 18, "shift-tab$go.back", note_colours);
 
+  // The artist's tag in the rule's end below the logo, after the heading's closing dot:
+  // "·gv!kwz─·".
   put_section_rule(canvas, 11, divider + 1, 79, "info.that.must.be.on.anzi");
+  int at = put_text(canvas, 72, 11, "gv", 7);
+  at = put_text(canvas, at, 11, "!", 8);
+  put_text(canvas, at, 11, "kwz", 12);
+  put_glyph(canvas, 79, 11, glyph::middle_dot, 4);
   for (int row = 12; row <= 23; ++row) put_field_frame(canvas, 42, row, 34);
 
   put_help_line(canvas, 18, 25, label_colours, 15);
