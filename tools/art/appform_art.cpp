@@ -240,10 +240,10 @@ void draw_fire_tongues(Canvas& c, int top_row, int rows) {
     // different widths add up to uneven heights.
     auto peaks = [](double at, double width) {
       const double f = at / width - std::floor(at / width);
-      return std::pow(1 - std::fabs(f - 0.5) * 2, 1.7);
+      return std::pow(1 - std::fabs(f - 0.5) * 2, 2.2);
     };
     const double rise =
-        std::clamp(0.12 + 0.88 * std::max(peaks(x + 3, 7.0), 0.85 * peaks(x, 11.0)), 0.0, 1.0);
+        std::clamp(0.1 + 0.9 * std::max(peaks(x + 3, 6.0), 0.8 * peaks(x + 1, 9.5)), 0.0, 1.0);
     const int height = std::clamp(static_cast<int>(std::lround(1 + rise * (half_rows - 0.5))), 2, half_rows);
     // Yellow up to a whole cell, so that yellow and red never have to share one.
     const int yellow = std::max(2, 2 * static_cast<int>(std::lround(height * 0.27)));
@@ -267,8 +267,20 @@ void draw_fire_tongues(Canvas& c, int top_row, int rows) {
       if (cell.glyph == glyph::full_block && cell.fg == 4 && colour_at(bottom_up + 2) == 0)
         cell_at(c, column, row) = Cell{glyph::medium_shade, 4, 0};
     }
-    // The highest tongues send a wisp of light shade up a row.
-    if (height >= half_rows && rise > 0.97) cell_at(c, column, top_row - 1) = Cell{glyph::light_shade, 4, 0};
+  }
+  // A tongue's tip is a single column higher than both its neighbours: a whole cell of dark
+  // red there thins to light shade, and the highest tips send a wisp of it up a row.
+  auto top_of = [&](int column) {
+    for (int row = top_row; row < top_row + rows; ++row)
+      if (cell_at(c, column, row).glyph != ' ') return row;
+    return top_row + rows;
+  };
+  for (int column = 2; column <= 79; ++column) {
+    const int row = top_of(column);
+    if (row >= top_of(column - 1) || row >= top_of(column + 1)) continue;
+    Cell& tip = cell_at(c, column, row);
+    if (tip.fg == 4) tip = Cell{glyph::light_shade, 4, 0};
+    if (row == top_row) cell_at(c, column, top_row - 1) = Cell{glyph::light_shade, 4, 0};
   }
 }
 

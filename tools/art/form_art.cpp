@@ -125,8 +125,9 @@ void write_form(const std::string& root) {
     touch_up(canvas, column, 7, U'▄', Cell{glyph::lower_half, 15, 4});
 
   put_rule(canvas, 13, 1, 79, ".your.skillz%your.board.");
-  put_glyph(canvas, 68, 13, glyph::middle_dot, 4);
-  put_house_text(canvas, 70, 13, ".gv%kwz.", {7, 8, 12});
+  // The artist's tag in the rule's end, as on the request form: "·─gv!kwz─·".
+  put_glyph(canvas, 70, 13, glyph::middle_dot, 4);
+  put_artist_tag(canvas, 72, 13, "gv", 7, 12);
   put_glyph(canvas, 79, 13, glyph::middle_dot, 4);
   for (const FormField& f : fields)
     put_field(canvas, f.column, f.row, f.width, f.label, label_colours, f.gap);

@@ -75,3 +75,10 @@ void put_field(Canvas& canvas, int column, int row, int width, std::string_view 
   for (int i = 1; i <= gap; ++i) put_glyph(canvas, column - i, row, ' ', 7);
   put_field_frame(canvas, column, row, width);
 }
+
+int put_artist_tag(Canvas& canvas, int column, int row, std::string_view initials,
+                   int initials_colour, int group_colour) {
+  int at = put_text(canvas, column, row, initials, initials_colour);
+  at = put_text(canvas, at, row, "!", 8);
+  return put_text(canvas, at, row, "kwz", group_colour);
+}

@@ -47,3 +47,8 @@ void put_field_frame(Canvas& canvas, int column, int row, int width);
 // A field: its label right before the frame (`gap` blank cells between) and the frame.
 void put_field(Canvas& canvas, int column, int row, int width, std::string_view label,
                const HouseColours& colours, int gap = 1);
+
+// An artist's tag beside the group's, "gv!kwz": the initials, a dark grey "!" and "kwz".
+// Returns the column after it.
+int put_artist_tag(Canvas& canvas, int column, int row, std::string_view initials,
+                   int initials_colour, int group_colour);

@@ -156,9 +156,7 @@ void write_request_form(const std::string& root) {
   // The artist's tag in the rule's end below the logo, after the heading's closing dot:
   // "·gv!kwz─·".
   put_section_rule(canvas, 11, divider + 1, 79, "info.that.must.be.on.anzi");
-  int at = put_text(canvas, 72, 11, "gv", 7);
-  at = put_text(canvas, at, 11, "!", 8);
-  put_text(canvas, at, 11, "kwz", 12);
+  put_artist_tag(canvas, 72, 11, "gv", 7, 12);
   put_glyph(canvas, 79, 11, glyph::middle_dot, 4);
   for (int row = 12; row <= 23; ++row) put_field_frame(canvas, 42, row, 34);
 
