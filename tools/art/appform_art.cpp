@@ -140,9 +140,12 @@ void draw_flames(Canvas& c, int top_row, int rows) {
     }
   }
   draw_pixels(c, 1, top_row, fire);
+}
 
-  // The tips thin out into the dark: a dark red cell on top of a column turns to a shade, and
-  // the highest columns send a wisp of light shade up a row.
+// The tips of flames drawn on rows top_row to top_row + rows - 1 thin out into the dark: a
+// dark red cell on top of a column turns to a shade, and the highest columns send a wisp of
+// light shade up a row.
+void thin_flame_tips(Canvas& c, int top_row, int rows) {
   auto top_of = [&](int column) {
     for (int row = top_row; row < top_row + rows; ++row)
       if (cell_at(c, column, row).glyph != ' ') return row;
@@ -176,114 +179,6 @@ void soften_cut(Canvas& c, int first_row, int last_row, int upper, int lower) {
     }
 }
 
-// How far right what is drawn on rows first_row to last_row must move (left if negative) to
-// sit in the middle of the screen's 80 columns.
-int centring_shift(const Canvas& c, int first_row, int last_row) {
-  int first = 81, last = 0;
-  for (int row = first_row; row <= last_row; ++row)
-    for (int column = 1; column <= 80; ++column)
-      if (cell_at(c, column, row).glyph != ' ') {
-        first = std::min(first, column);
-        last = std::max(last, column);
-      }
-  return last == 0 ? 0 : (81 - first - last) / 2;
-}
-
-// Sparks scattered after a logo was drawn keep off it: on each of rows first_row to
-// last_row, the cells from the first to the last the logo covers (as drawn alone on `shape`)
-// are cleared of anything but the logo, and so are two cells either side.
-void keep_off_logo(Canvas& c, const Canvas& shape, int first_row, int last_row) {
-  for (int row = first_row; row <= last_row; ++row) {
-    int first = 0, last = -1;
-    for (int column = 1; column <= 80; ++column)
-      if (cell_at(shape, column, row).glyph != ' ') {
-        if (first == 0) first = column;
-        last = column;
-      }
-    for (int column = std::max(1, first - 2); first > 0 && column <= std::min(80, last + 2); ++column)
-      if (cell_at(shape, column, row).glyph == ' ') cell_at(c, column, row) = Cell{' ', 7, 0};
-  }
-}
-
-// The fire logo's face burns through one ramp from one horizon in every letter: red where the
-// small letters' tops are (and the k's ascender above them), a step of yellow over dark red,
-// yellow, a step of yellow over light grey, white-hot at the foot. Cells of face (drawn on
-// `shape`) take the colour of their row; whole cells take the row's shade.
-void burn_face(Canvas& c, const Canvas& shape, int top_row, int last_row) {
-  for (int row = 1; row <= last_row; ++row)
-    for (int column = 1; column <= 80; ++column) {
-      Cell& cell = cell_at(c, column, row);
-      if (cell_at(shape, column, row).glyph == ' ' || (cell.fg != 12 && cell.fg != 14 && cell.fg != 15))
-        continue;
-      const int step = row - top_row;  // 0: the small letters' top row
-      const int colour = step <= 0 ? 12 : step <= 4 ? 14 : 15;
-      const bool whole = cell.glyph == glyph::full_block || cell.glyph == glyph::light_shade ||
-                         cell.glyph == glyph::medium_shade || cell.glyph == glyph::dark_shade;
-      if (!whole) {
-        cell.fg = static_cast<uint8_t>(colour);
-        continue;
-      }
-      if (step == 1) cell = Cell{glyph::dark_shade, 14, 4};
-      else if (step == 5) cell = Cell{glyph::dark_shade, 14, 7};
-      else cell = Cell{glyph::full_block, static_cast<uint8_t>(colour), 0};
-    }
-}
-
-// Tongues of fire along the screen's foot, rows top_row to top_row + rows - 1: tapered
-// tongues of different heights, each yellow at its root, red above and dark red at its tip,
-// the border between yellow and red licking up and down from column to column.
-void draw_fire_tongues(Canvas& c, int top_row, int rows) {
-  const int half_rows = rows * 2;
-  for (int column = 1; column <= 80; ++column) {
-    const double x = column;
-    // Each tongue a peak, pointed at its tip and wide at its root; two rows of them of
-    // different widths add up to uneven heights.
-    auto peaks = [](double at, double width) {
-      const double f = at / width - std::floor(at / width);
-      return std::pow(1 - std::fabs(f - 0.5) * 2, 2.2);
-    };
-    const double rise =
-        std::clamp(0.1 + 0.9 * std::max(peaks(x + 3, 6.0), 0.8 * peaks(x + 1, 9.5)), 0.0, 1.0);
-    const int height = std::clamp(static_cast<int>(std::lround(1 + rise * (half_rows - 0.5))), 2, half_rows);
-    // Yellow up to a whole cell, so that yellow and red never have to share one.
-    const int yellow = std::max(2, 2 * static_cast<int>(std::lround(height * 0.27)));
-    auto colour_at = [&](int up) {  // up: half rows above the foot, 0 the lowest
-      if (up >= height) return 0;
-      if (up < yellow) return 14;
-      if (up >= height - 1 && height > 3) return 4;
-      return 12;
-    };
-    for (int r = 0; r < rows; ++r) {
-      const int row = top_row + r;
-      const int bottom_up = (rows - 1 - r) * 2, top = colour_at(bottom_up + 1), low = colour_at(bottom_up);
-      Cell cell{' ', 7, 0};
-      if (top == low && low != 0) cell = Cell{glyph::full_block, static_cast<uint8_t>(low), 0};
-      else if (top == 0 && low != 0) cell = Cell{glyph::lower_half, static_cast<uint8_t>(low), 0};
-      else if (top == 4) cell = Cell{glyph::lower_half, static_cast<uint8_t>(low), 4};
-      else if (top == 12 && low == 14)  // two bright colours in one cell: a tongue of one of them
-        cell = Cell{glyph::full_block, static_cast<uint8_t>(column % 2 ? 14 : 12), 0};
-      cell_at(c, column, row) = cell;
-      // A whole cell of dark red at a tip thins out into the dark.
-      if (cell.glyph == glyph::full_block && cell.fg == 4 && colour_at(bottom_up + 2) == 0)
-        cell_at(c, column, row) = Cell{glyph::medium_shade, 4, 0};
-    }
-  }
-  // A tongue's tip is a single column higher than both its neighbours: a whole cell of dark
-  // red there thins to light shade, and the highest tips send a wisp of it up a row.
-  auto top_of = [&](int column) {
-    for (int row = top_row; row < top_row + rows; ++row)
-      if (cell_at(c, column, row).glyph != ' ') return row;
-    return top_row + rows;
-  };
-  for (int column = 2; column <= 79; ++column) {
-    const int row = top_of(column);
-    if (row >= top_of(column - 1) || row >= top_of(column + 1)) continue;
-    Cell& tip = cell_at(c, column, row);
-    if (tip.fg == 4) tip = Cell{glyph::light_shade, 4, 0};
-    if (row == top_row) cell_at(c, column, top_row - 1) = Cell{glyph::light_shade, 4, 0};
-  }
-}
-
 void write_title_1(const std::string& root) {
   Canvas c = make_canvas();
   // The title burns in from the left between two lines that glow out of the dark, a cell
@@ -294,11 +189,8 @@ void write_title_1(const std::string& root) {
   put_text_ramp(c, column, 1, title_text, {12, 14, 15}, false);
   put_text_ramp(c, column + width + 2, 1, line_of(column - 3), {12, 4, 8}, false);
 
-  // The logo in flames: leaning forward, lit from below by the fire, white-hot at its foot
-  // and yellow above, the two parted by one level row of shade; a thick dark red outline and
-  // a shadow of medium shade thrown down and to the right. The letters stand a little apart
-  // and the k's arm and leg are long steps, so that the word reads as k, w, z and not as a
-  // row of stems.
+  // The logo in flames: leaning forward, lit from below by the fire, a thick dark red outline
+  // and a shadow of medium shade thrown down and to the right.
   LogoStyle style;
   style.face = {15, 14, 12};
   style.light = Light::bottom;
@@ -307,25 +199,19 @@ void write_title_1(const std::string& root) {
   style.shadow_dx = 4;
   style.shadow_dy = 2;
   style.shadow_glyph = glyph::medium_shade;
-  Font spaced = block_font;
-  spaced.gap = 2;
-  const Mask logo = slanted(word_mask(spaced, "ĸwz", 4, 3), 3);
-  Canvas shape = make_canvas();
-  draw_logo(shape, 11, 4, logo, style);
-  const int logo_column = 11 + centring_shift(shape, 3, 16);
-  shape = make_canvas();
-  draw_logo(shape, logo_column, 4, logo, style);
+  const Mask logo = slanted(word_mask(block_font, "kwz", 4, 3), 3);
+  const int logo_column = 1 + (80 - mask_columns(logo) - 4) / 2;
   draw_logo(c, logo_column, 4, logo, style);
-  burn_face(c, shape, 7, 16);
-  shade_shadow(c, shape, 3, 16, 8);
 
-  // Embers rising from the fire below the logo, thinning out as they climb, kept a few cells
-  // off the screen's sides; none between the letters, and no wisp of the flames against its
-  // shadow.
+  // Embers rising from the fire below the logo, thinning out as they climb; none on the
+  // screen's first and last columns.
   for (int band = 0; band < 4; ++band)
-    sprinkle(c, 6, 3 + band * 4, 70, 4, 8 + band * 10, "∙·.", {4, 12, 14, 6}, 11 + band);
-  draw_fire_tongues(c, 17, 4);
-  keep_off_logo(c, shape, 3, 16);
+    sprinkle(c, 1, 3 + band * 4, 80, 4, 8 + band * 10, "∙·.°", {4, 12, 14, 6}, 11 + band);
+  for (int row = 3; row <= 18; ++row)
+    for (int side : {1, 80}) cell_at(c, side, row) = Cell{' ', 7, 0};
+  // A touch by hand: no spark in the hole of the z.
+  touch_up(c, 53, 9, U'.', Cell{' ', 7, 0});
+  draw_flames(c, 17, 4);
   put_tag(c, 71, 3, "mk", 14, 12);
   menu_frame(c, Lines::double_horizontal, 4, 12);
   put_menu(c);
@@ -536,6 +422,7 @@ void write_after_save_1(const std::string& root) {
   }
   put_parts_centred(c, 19, {{".good%luck%from%tha%", 12}, {"kwz", 14}, {"%crew!", 12}});
   draw_flames(c, 21, 3);
+  thin_flame_tips(c, 21, 3);
   fill(c, 1, 24, 80, 2, ' ', 7);
   put_text_ramp(c, 1, 24, line_of(66), {4, 12, 14}, false);
   put_text(c, 67, 24, "»", 14);

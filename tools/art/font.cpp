@@ -28,9 +28,6 @@ constexpr Letter letters[] = {
     {U'ı', {"..", "..", "##", "..", "##", "##", "##", "##", "..", ".."}},
     {U'j', {"..##", "....", "..##", "..##", "..##", "..##", "..##", "..##", "..##", "###."}},
     {U'k', {"##....", "##....", "##..##", "##.##.", "####..", "##.##.", "##..##", "##..##", "......", "......"}},
-    // The k of logos drawn three pixels to a font row and slanted: its arm and its leg step a
-    // pixel a row across the whole body, so that they still read as diagonals once leaning.
-    {U'ĸ', {"##.....", "##.....", "##...##", "##..##.", "##.##..", "#####..", "##..##.", "##...##", ".......", "......."}},
     {U'l', {"##.", "##.", "##.", "##.", "##.", "##.", "##.", ".##", "...", "..."}},
     {U'm', {"..........", "..........", "#########.", "##..##..##", "##..##..##", "##..##..##", "##..##..##", "##..##..##", "..........", ".........."}},
     {U'n', {"......", "......", "#####.", "##..##", "##..##", "##..##", "##..##", "##..##", "......", "......"}},
@@ -356,20 +353,4 @@ void glint_tops(Canvas& canvas, int column, int row, const Mask& logo, int colou
     for (int col = column; col <= std::min(80, column + mask_columns(logo)); ++col)
       if (cell_at(lit, col, r).glyph != ' ' && cell_at(canvas, col, r).glyph == ' ')
         cell_at(canvas, col, r) = cell_at(lit, col, r);
-}
-
-void shade_shadow(Canvas& canvas, const Canvas& shape, int first_row, int last_row, int colour) {
-  for (int row = first_row; row <= last_row; ++row)
-    for (int column = 1; column <= 80; ++column) {
-      Cell& cell = cell_at(canvas, column, row);
-      if (cell_at(shape, column, row).glyph == ' ' || cell.fg != colour) continue;
-      if (cell.glyph == glyph::full_block || cell.bg == 0)
-        cell = Cell{glyph::medium_shade, static_cast<uint8_t>(colour), 0};
-      else  // the half that is not shadow, on black
-        cell = Cell{cell.glyph == glyph::upper_half  ? glyph::lower_half
-                    : cell.glyph == glyph::lower_half ? glyph::upper_half
-                    : cell.glyph == glyph::left_half  ? glyph::right_half
-                                                      : glyph::left_half,
-                    cell.bg, 0};
-    }
 }

@@ -76,8 +76,3 @@ int mask_rows(const Mask& mask);
 // cell of `colour` sitting on the highest stroke of every column of pixels, in the empty
 // cells above it, so that it follows the letters' tops.
 void glint_tops(Canvas& canvas, int column, int row, const Mask& logo, int colour);
-// One texture for a logo's shadow in `colour`, drawn alone on `shape`, rows first_row to
-// last_row: its whole cells medium shade, cells half shadow and half dark medium shade too,
-// and the half of a cell it shares with another colour (the outline) left dark, so that no
-// solid shadow shows beside the shade.
-void shade_shadow(Canvas& canvas, const Canvas& shape, int first_row, int last_row, int colour);
