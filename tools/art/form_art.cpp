@@ -2,7 +2,6 @@
 // where the form's field table puts them, the title and help rows, and the art in the room
 // that the fields leave (a logo at the right of the personal data, line bands above, between
 // and below the two groups of fields).
-#include <algorithm>
 #include <string>
 
 #include "tools/art/canvas.h"
@@ -73,16 +72,6 @@ void blend_face_row(Canvas& canvas, int column, int row, int width) {
   }
 }
 
-// Whether a blank cell of a logo drawn alone on `shape` lies between its letters or in one
-// of their holes: logo on both sides of it, near, in its row.
-bool enclosed(const Canvas& shape, int column, int row) {
-  auto set = [&](int c) { return cell_at(shape, c, row).glyph != ' '; };
-  bool left = false, right = false;
-  for (int c = column - 1; c >= std::max(1, column - 6) && !left; --c) left = set(c);
-  for (int c = column + 1; c <= std::min(80, column + 6) && !right; ++c) right = set(c);
-  return left && right;
-}
-
 void write_form(const std::string& root) {
   Canvas canvas = make_canvas();
 
@@ -98,31 +87,24 @@ void write_form(const std::string& root) {
   put_glyph(canvas, 47, 4, glyph::middle_dot, 4);
 
   // The logo beside the personal data in the fire logo's build: white top edges, yellow
-  // through a shaded step into light red, a dark red outline round letters set a little
-  // apart, and the grey shade of the set's shadows a cell down and right. The k's ascender is a
-  // row short, so the logo keeps a row of air to the rules above and below it and two
-  // columns to the frames at its left and the screen's edge.
+  // through a shaded step into light red, and a dark red outline round letters set a little
+  // apart, with no shadow: there is no room for one under it. The k's ascender is a row
+  // short, so the logo keeps a row of air to the rules above and below it and two columns
+  // to the fields at its left and the screen's edge.
   LogoStyle style = small_logo_style({14, 12}, 4);
   style.shadow = -1;  // whole cells of shade, thrown below
   Font spaced = block_font;
   spaced.gap = 2;
   const Mask logo = padded(cropped_top(word_mask(spaced, "kwz", 2, 2), 2), 0, 1);
-  const int logo_column = 52, logo_row = 4;
+  const int logo_column = 51, logo_row = 4;
   draw_logo(canvas, logo_column, logo_row, logo, style);
-  // Its shadow in whole cells of medium shade, a cell right of and below every cell of it,
-  // short of the screen's last column; the room between the letters and their holes stay
-  // dark, so that each letter keeps its air.
-  Canvas shape = make_canvas();
-  draw_logo(shape, logo_column, logo_row, logo, style);
-  for (int row = logo_row + 1; row <= logo_row + mask_rows(logo) + 1; ++row)
-    for (int column = logo_column; column <= 79; ++column)
-      if (cell_at(shape, column, row).glyph == ' ' && cell_at(shape, column - 1, row - 1).glyph != ' ' &&
-          cell_at(canvas, column, row).glyph == ' ' && !enclosed(shape, column, row))
-        cell_at(canvas, column, row) = Cell{glyph::medium_shade, 8, 0};
   blend_face_row(canvas, logo_column, logo_row + 3, mask_columns(logo));
-  // The w's middle stem starts lower than the other stems; it gets their white cap too.
-  for (int column = 64; column <= 65; ++column)
+  // The w's middle stem starts lower than the other stems; it gets their white cap and
+  // their shaded step into the red under it too.
+  for (int column = 63; column <= 64; ++column) {
     touch_up(canvas, column, 7, U'▄', Cell{glyph::lower_half, 15, 4});
+    touch_up(canvas, column, 8, U'█', Cell{glyph::dark_shade, 14, 6});
+  }
 
   put_rule(canvas, 13, 1, 79, ".your.skillz%your.board.");
   // The artist's tag in the rule's end, as on the request form: "·─gv!kwz─·".
@@ -135,15 +117,17 @@ void write_form(const std::string& root) {
 
   put_rule(canvas, 21, 1, 79, ".that.iz.all.");
   put_glyph(canvas, 79, 21, glyph::middle_dot, 4);
-  // The fields hang from a line down the left edge that joins the three rules, lit at the
-  // top and fading into the rules' grey below.
+  // The fields hang from a line down the left edge that joins the three rules, each of its
+  // two sections lit at the top and fading into the rules' grey below.
   vertical_line(canvas, 1, 5, 16, false, 8);
   put_glyph(canvas, 1, 4, cp437(U'┌'), 8);
   connect_line(canvas, 1, 13, 8);
   put_glyph(canvas, 1, 21, cp437(U'└'), 8);
   const Ramp edge = {15, 14, 12, 4, 8};
-  for (int row = 4; row <= 21; ++row)
-    recolour(canvas, 1, row, 1, ramp_at(edge, std::min(1.0, (row - 4) / 12.0)).main_colour);
+  for (int row = 4; row <= 21; ++row) {
+    const int top = row < 13 ? 4 : 13;
+    recolour(canvas, 1, row, 1, ramp_at(edge, (row - top) / 8.0).main_colour);
+  }
   put_help_line(canvas, 19, 23, label_colours, 15);
   put_band(canvas, 25, {0, 4, 12});
   write_screen_source(canvas, screen_path(root, "appform", "form"),
