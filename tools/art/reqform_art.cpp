@@ -127,6 +127,27 @@ void write_request_form(const std::string& root) {
   // The w's middle stem starts lower than the other stems; it gets their white cap too.
   for (int column = 60; column <= 61; ++column)
     touch_up(canvas, column, 7, U'▄', Cell{glyph::lower_half, 15, 0});
+  // The w's base is solid under its middle stem, with its shadow under it; no shadow falls
+  // on the left of its left stem, against the light.
+  const Cell base = {glyph::medium_shade, 12, 4}, shadow = {glyph::upper_half, 8, 0};
+  touch_up(canvas, 59, 9, U'▌', base);
+  touch_up(canvas, 60, 9, U'▀', base);
+  touch_up(canvas, 61, 9, U'▀', base);
+  touch_up(canvas, 62, 9, U'▐', base);
+  for (int column = 60; column <= 62; ++column) touch_up(canvas, column, 10, U' ', shadow);
+  touch_up(canvas, 54, 9, U'▀', Cell{});
+  // The shadow's corners under the k's stem and at the z's right.
+  touch_up(canvas, 46, 10, U' ', shadow);
+  touch_up(canvas, 79, 9, U' ', Cell{glyph::left_half, 8, 0});
+  touch_up(canvas, 79, 10, U' ', shadow);
+  // The z's diagonal in the same bands of shade as the stems on its rows.
+  touch_up(canvas, 77, 7, U'█', Cell{glyph::dark_shade, 12, 4});
+  touch_up(canvas, 74, 8, U'█', base);
+  // The letters stand on a row of dark red, the floor of the ramp.
+  for (int column = logo_column; column <= 79; ++column) {
+    Cell& cell = cell_at(canvas, column, 9);
+    if (cell.glyph == base.glyph && cell.fg == base.fg && cell.bg == base.bg) cell = Cell{glyph::full_block, 4, 0};
+  }
   put_section_rule(canvas, 8, 1, divider - 1, "anzi.sort.");
   for (int i = 0; i < 4; ++i) {
     put_marker(canvas, 9 + i);
