@@ -560,6 +560,21 @@ return {width: c.width, height: c.height, left: c.left, right: c.right, bottom: 
         ratio: window.devicePixelRatio, keys: !document.getElementById('keys').hidden};
 """
 
+def assert_fits(test, at, upright):
+    """The picture's fit, from LAYOUT's figures: never wider than the page; a whole number of device
+    pixels for every pixel of the picture where 720x400 fits, else the full width held upright and
+    the full height held sideways. Gives the whole factor where there is one, else None."""
+    test.assertLessEqual(at['page'], at['screen'], 'no sideways scrolling: %s' % at)
+    device_width = at['width'] * at['ratio']
+    if at['screen'] >= 720 and at['room'] >= 400:
+        test.assertAlmostEqual(device_width / 720, round(device_width / 720), delta=0.01, msg=at)
+        return round(device_width / 720)
+    if upright:
+        test.assertAlmostEqual(at['width'], at['screen'], delta=1, msg='the full width: %s' % at)
+    else:
+        test.assertAlmostEqual(at['height'], at['room'], delta=1, msg='the full height: %s' % at)
+    return None
+
 
 class Screens(unittest.TestCase):
     def test_the_picture_fits_every_screen(self):
@@ -581,19 +596,12 @@ class Screens(unittest.TestCase):
                         time.sleep(2)
                         shot(driver, name)
                         at = driver.execute_script(LAYOUT)
-                        self.assertLessEqual(at['page'], at['screen'], 'no sideways scrolling: %s' % at)
                         self.assertGreaterEqual(at['left'], -0.5, at)
                         self.assertLessEqual(at['right'], at['screen'] + 0.5, at)
                         self.assertEqual(at['keys'], ratio is not None, 'the key row on touch screens only')
-                        device_width = at['width'] * at['ratio']
-                        if at['screen'] >= 720 and at['room'] >= 400:
-                            # A whole number of device pixels for every pixel of the picture.
-                            self.assertAlmostEqual(device_width / 720, round(device_width / 720), delta=0.01, msg=at)
-                            self.assertGreaterEqual(round(device_width / 720), at['ratio'], at)
-                        elif width < height:
-                            self.assertAlmostEqual(at['width'], at['screen'], delta=1, msg='the full width: %s' % at)
-                        else:
-                            self.assertAlmostEqual(at['height'], at['room'], delta=1, msg='the full height: %s' % at)
+                        factor = assert_fits(self, at, upright=width < height)
+                        if factor is not None:
+                            self.assertGreaterEqual(factor, at['ratio'], at)
                     finally:
                         driver.quit()
         finally:
@@ -742,14 +750,7 @@ class Firefox(unittest.TestCase):
                         f.screenshot(os.path.join(SHOTS, name + '.png'))
                         at = f.script(LAYOUT)
                         self.assertEqual((at['screen'], at['ratio']), (width, ratio), at)
-                        self.assertLessEqual(at['page'], at['screen'], 'no sideways scrolling: %s' % at)
-                        device_width = at['width'] * ratio
-                        if width >= 720 and at['room'] >= 400:
-                            self.assertAlmostEqual(device_width / 720, round(device_width / 720), delta=0.01, msg=at)
-                        elif width < height:
-                            self.assertAlmostEqual(at['width'], width, delta=1, msg='the full width: %s' % at)
-                        else:
-                            self.assertAlmostEqual(at['height'], at['room'], delta=1, msg='the full height: %s' % at)
+                        assert_fits(self, at, upright=width < height)
                     finally:
                         f.quit()
         finally:
