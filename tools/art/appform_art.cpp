@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
+#include <iterator>
 #include <initializer_list>
 #include <string>
 
@@ -179,6 +181,117 @@ void soften_cut(Canvas& c, int first_row, int last_row, int upper, int lower) {
     }
 }
 
+// The fire logo's letters, drawn for it alone a cell to a character ('#' set): bold strokes
+// four columns wide, a k whose arm and leg leave its stem in steps of a row, a w whose middle
+// stem starts lower, and a z with a stepped diagonal; four columns between the letters, twice
+// the slots inside the w. Rows 0-2 hold the k's ascender.
+const char* const fire_letters[] = {
+    "####...............................................",
+    "####...............................................",
+    "####...............................................",
+    "####.....#####....####........####....#############",
+    "####...#####......####........####....#############",
+    "####.#####........####........####............#####",
+    "########..........####..####..####..........#####..",
+    "########..........####..####..####........#####....",
+    "####..#####.......####..####..####......#####......",
+    "####...#####......####..####..####....#####........",
+    "####....#####.....################....#############",
+    "####.....#####.....######..######.....#############",
+};
+
+// The letters as a mask of two by two pixels a cell.
+Mask fire_letters_mask() {
+  const int rows = static_cast<int>(std::size(fire_letters));
+  const int width = static_cast<int>(std::strlen(fire_letters[0]));
+  Mask mask = make_mask(width * 2, rows * 2);
+  for (int y = 0; y < rows; ++y)
+    for (int x = 0; x < width; ++x)
+      if (fire_letters[y][x] == '#')
+        for (int j = 0; j < 2; ++j)
+          for (int i = 0; i < 2; ++i) mask.set(x * 2 + i, y * 2 + j);
+  return mask;
+}
+
+// Where the white heat at the letters' foot licks up into the yellow: a tongue starting at a
+// column (counted from the logo's first) and rising one or two rows, leaning to the right.
+struct Tongue {
+  int offset;
+  int rise;
+};
+constexpr Tongue white_tongues[] = {{1, 2}, {8, 2}, {19, 2}, {25, 1}, {31, 2}, {41, 1}};
+constexpr int white_from_row = 13;
+
+// The row at which a column of the letters turns white.
+int white_top(int logo_column, int column) {
+  int top = white_from_row;
+  for (const Tongue& t : white_tongues) {
+    const int at = column - logo_column - t.offset;  // 0-3 across the tongue's root
+    if (at < 0 || at > 3) continue;
+    const int rise = t.rise == 2 && at >= 2 ? 2 : 1;
+    top = std::min(top, white_from_row - rise);
+  }
+  return top;
+}
+
+// The fire's heat on the letters drawn in yellow from first_row (the k's top) to last_row: a
+// light red tip on the k's ascender, stepping through orange shades into the yellow, and
+// white hot at the foot.
+void heat_letters(Canvas& c, int logo_column, int last_column, int first_row, int last_row) {
+  for (int row = first_row; row <= last_row; ++row)
+    for (int column = std::max(logo_column - 1, 1); column <= std::min(last_column, 80); ++column) {
+      Cell& cell = cell_at(c, column, row);
+      if (cell.fg != 14) continue;
+      const bool solid = cell.glyph == glyph::full_block;
+      const int from_top = row - first_row;
+      if (from_top <= 1) {
+        cell.fg = 12;
+      } else if (from_top == 2) {
+        if (solid) cell = Cell{glyph::medium_shade, 14, 4};
+        else cell.fg = 12;
+      } else if (from_top == 3) {
+        if (solid) cell = Cell{glyph::dark_shade, 14, 4};
+      } else {
+        // A half cell at a stroke's edge turns white with the cell beside it.
+        int top = white_top(logo_column, column);
+        if (!solid)
+          top = std::min({top, white_top(logo_column, column - 1), white_top(logo_column, column + 1)});
+        if (row >= top) cell.fg = 15;
+      }
+    }
+}
+
+// The fire under the fire logo, drawn by hand a cell to a character: tongues of different
+// heights and widths leaning to the right, yellow at their roots, then orange, light red and
+// dark red toward their tips, each colour stepping into the next through a shade.
+const char* const fire_rows[] = {
+    "    .:        .:           .:                       .:          .:   .:         ",
+    "   ,Rr    .: ,RRr        ,RRr     ,r:     .:    .: ,RRr        ,Rr ,RRr      ,r:",
+    "  rRoR ,:rRRrRoYR:  .: rRoYoR:  rRoRr ,:rRoRr  rRRrRoYR:  .:  rRoRRoYoR: ,:rRoRr",
+    "drYYYorRoYYYYYYYYRrRoRoYYYYYYRroYYYYoRRRYYYYoroYYYYYYYYRrRoRrrYYYYYYYYYRrRoYYYYo",
+};
+
+// The cell each character of the fire stands for.
+Cell fire_cell(char c) {
+  switch (c) {
+    case '.': return Cell{glyph::lower_half, 4, 0};    // a tip of dark red
+    case ':': return Cell{glyph::medium_shade, 4, 0};  // dark red thinning into the dark
+    case ',': return Cell{glyph::lower_half, 12, 4};   // light red under a dark red tip
+    case 'd': return Cell{glyph::full_block, 4, 0};
+    case 'r': return Cell{glyph::medium_shade, 12, 4};
+    case 'R': return Cell{glyph::full_block, 12, 0};
+    case 'o': return Cell{glyph::dark_shade, 14, 4};   // orange
+    case 'Y': return Cell{glyph::full_block, 14, 0};
+    default: return Cell{' ', 7, 0};
+  }
+}
+
+void draw_fire(Canvas& c, int top_row) {
+  for (int row = 0; row < static_cast<int>(std::size(fire_rows)); ++row)
+    for (int column = 1; column <= 80; ++column)
+      cell_at(c, column, top_row + row) = fire_cell(fire_rows[row][column - 1]);
+}
+
 void write_title_1(const std::string& root) {
   Canvas c = make_canvas();
   // The title burns in from the left between two lines that glow out of the dark, a cell
@@ -189,29 +302,38 @@ void write_title_1(const std::string& root) {
   put_text_ramp(c, column, 1, title_text, {12, 14, 15}, false);
   put_text_ramp(c, column + width + 2, 1, line_of(column - 3), {12, 4, 8}, false);
 
-  // The logo in flames: leaning forward, lit from below by the fire, a thick dark red outline
-  // and a shadow of medium shade thrown down and to the right.
+  // The logo in flames: leaning forward, a thick dark red outline and a shadow of medium
+  // shade thrown down and to the right; drawn in yellow, then heated from below.
   LogoStyle style;
-  style.face = {15, 14, 12};
-  style.light = Light::bottom;
+  style.face = {14};
   style.outline = 4;
   style.shadow = 8;
   style.shadow_dx = 4;
   style.shadow_dy = 2;
   style.shadow_glyph = glyph::medium_shade;
-  const Mask logo = slanted(word_mask(block_font, "kwz", 4, 3), 3);
-  const int logo_column = 1 + (80 - mask_columns(logo) - 4) / 2;
+  style.open_narrow_gaps = true;
+  const Mask logo = slanted(fire_letters_mask(), 4);
+  Canvas measure = make_canvas();
+  const int span = draw_logo(measure, 2, 4, logo, style);
+  // Centred by its letters and outline; the shadow falls into the air on the right.
+  const int logo_column = 3 + (80 - span) / 2;
   draw_logo(c, logo_column, 4, logo, style);
+  heat_letters(c, logo_column, logo_column + span, 4, 16);
 
-  // Embers rising from the fire below the logo, thinning out as they climb; none on the
-  // screen's first and last columns.
-  for (int band = 0; band < 4; ++band)
-    sprinkle(c, 1, 3 + band * 4, 80, 4, 8 + band * 10, "∙·.°", {4, 12, 14, 6}, 11 + band);
-  for (int row = 3; row <= 18; ++row)
-    for (int side : {1, 80}) cell_at(c, side, row) = Cell{' ', 7, 0};
-  // A touch by hand: no spark in the hole of the z.
-  touch_up(c, 53, 9, U'.', Cell{' ', 7, 0});
-  draw_flames(c, 17, 4);
+  // Sparks flying up from the fire on both sides of the logo, yellow near the flames, red as
+  // they climb and cool.
+  struct Spark {
+    int column, row;
+    const char* glyph;
+    int colour;
+  };
+  constexpr Spark sparks[] = {
+      {6, 16, "∙", 14}, {9, 15, "·", 14}, {5, 14, "·", 12}, {8, 13, "∙", 12}, {6, 11, "·", 4},
+      {73, 16, "∙", 14}, {70, 15, "·", 14}, {75, 14, "·", 12}, {72, 13, "∙", 12},
+      {74, 11, "·", 4},
+  };
+  for (const Spark& s : sparks) put_text(c, s.column, s.row, s.glyph, s.colour);
+  draw_fire(c, 17);
   put_tag(c, 71, 3, "mk", 14, 12);
   menu_frame(c, Lines::double_horizontal, 4, 12);
   put_menu(c);
