@@ -5,6 +5,7 @@
 // comment lines on the right. The section rules join the divider, so that the sections read
 // as the cells of one grid.
 #include <string>
+#include <vector>
 
 #include "tools/art/canvas.h"
 #include "tools/art/font.h"
@@ -47,20 +48,31 @@ void put_double_rule(Canvas& canvas, int row, int first, int last) {
   put_text_ramp(canvas, first, row, rule, rule_ramp, true);
 }
 
-// A section rule with its heading, from `first` to `last`, joined to the divider where it
-// meets it.
-void put_section_rule(Canvas& canvas, int row, int first, int last, const char* heading) {
-  put_rule_heading(canvas, row, first, last, heading, 1, heading_colours);
+// A section rule with its heading `indent` cells from its start, from `first` to `last`,
+// joined to the divider where it meets it.
+void put_section_rule(Canvas& canvas, int row, int first, int last, const char* heading,
+                      int indent = 1) {
+  put_rule_heading(canvas, row, first, last, heading, indent, heading_colours);
   connect_line(canvas, divider, row, line_colour);
 }
 
 void put_marker(Canvas& canvas, int row) { put_text(canvas, 2, row, "% %", 4); }
 
-// The mask without its pixel row y: a logo a pixel lower, its letters' shapes kept.
-Mask without_row(const Mask& mask, int y) {
-  Mask out = make_mask(mask.width, mask.height - 1);
-  for (int row = 0; row < out.height; ++row)
-    for (int x = 0; x < mask.width; ++x) out.set(x, row, mask.at(x, row < y ? row : row + 1));
+// The mask stretched unevenly: font column i becomes widths[i] pixels, font row j heights[j].
+// The widths put every right edge of a stroke on a cell's edge, where the shadow's half cell
+// can start beside it.
+Mask stretched(const Mask& mask, const std::vector<int>& widths, const std::vector<int>& heights) {
+  if (static_cast<int>(widths.size()) != mask.width || static_cast<int>(heights.size()) != mask.height)
+    art_fail("the stretch of a logo does not fit its mask");
+  int width = 0, height = 0;
+  for (int w : widths) width += w;
+  for (int h : heights) height += h;
+  Mask out = make_mask(width, height);
+  for (int y = 0, oy = 0; y < mask.height; oy += heights[y], ++y)
+    for (int x = 0, ox = 0; x < mask.width; ox += widths[x], ++x)
+      if (mask.at(x, y))
+        for (int j = 0; j < heights[y]; ++j)
+          for (int i = 0; i < widths[x]; ++i) out.set(ox + i, oy + j);
   return out;
 }
 
@@ -71,6 +83,60 @@ Mask ramp_room(const Mask& mask, int height) {
   for (int y = 0; y < mask.height; ++y)
     for (int x = 0; x < mask.width; ++x) out.set(x, y, mask.at(x, y));
   return out;
+}
+
+// A shadow of half cells in dark grey, thrown half a cell right and down of the mask drawn at
+// (column, row), in the first `rows` rows of cells, into the cells the face leaves empty:
+// beside a stroke it is the left half of a cell, under one the upper half. Where only a
+// quarter of a cell's top would be in shadow, the upper half is, if it carries on a run of
+// shadow beside it (closing the run's corner); otherwise the cell stays black.
+void put_shadow(Canvas& canvas, int column, int row, const Mask& mask, int rows) {
+  auto face_in = [&](int cx, int cy) {
+    const int x = 2 * cx, y = 2 * cy;
+    return mask.at(x, y) || mask.at(x + 1, y) || mask.at(x, y + 1) || mask.at(x + 1, y + 1);
+  };
+  auto shade = [&](int x, int y) { return !mask.at(x, y) && mask.at(x - 1, y - 1); };
+  enum Kind { none, face, left, upper, lower, quarter_left, quarter_right };
+  auto kind = [&](int cx, int cy) {
+    if (cx < 0 || face_in(cx, cy)) return cx < 0 ? none : face;
+    const int x = 2 * cx, y = 2 * cy;
+    if (shade(x, y) && shade(x, y + 1)) return left;
+    if (shade(x, y) && shade(x + 1, y)) return upper;
+    if (shade(x, y + 1) && shade(x + 1, y + 1)) return lower;
+    if (shade(x, y)) return quarter_left;
+    if (shade(x + 1, y)) return quarter_right;
+    return none;
+  };
+  for (int cy = 0; cy < rows; ++cy)
+    for (int cx = 0; cx <= mask_columns(mask); ++cx) {
+      const Kind k = kind(cx, cy);
+      if (k == face) continue;
+      const bool runs_left = kind(cx - 1, cy) == left || kind(cx - 1, cy) == upper;
+      const bool runs_right = kind(cx + 1, cy) == upper;
+      uint8_t glyph = ' ';
+      if (k == left) glyph = glyph::left_half;
+      else if (k == upper || (k == quarter_left && runs_left) || (k == quarter_right && runs_right))
+        glyph = glyph::upper_half;
+      else if (k == lower) glyph = glyph::lower_half;
+      cell_at(canvas, column + cx, row + cy) = glyph == ' ' ? Cell{} : Cell{glyph, 8, 0};
+    }
+}
+
+// The letters' feet on the logo's last row of cells, whose upper halves hold the mask's
+// pixel row `y`: dark red, the floor of the face's ramp, over the shadow's half row, which
+// starts half a cell right of each foot as the shadow beside the strokes does. The cell at
+// `notch` (the notch under the w's middle stem) stays black.
+void put_feet(Canvas& canvas, int column, int row, const Mask& mask, int y, int notch) {
+  const int cell_row = row + y / 2;
+  for (int cx = 0; cx <= mask_columns(mask); ++cx) {
+    const int x = 2 * cx;
+    Cell& cell = cell_at(canvas, column + cx, cell_row);
+    const bool foot = mask.at(x, y) || mask.at(x + 1, y);
+    if (column + cx == notch) cell = Cell{};
+    else if (foot && mask.at(x - 1, y) && mask.at(x, y)) cell = Cell{glyph::lower_half, 8, 4};
+    else if (foot) cell = Cell{glyph::upper_half, 4, 0};
+    else if (mask.at(x - 1, y)) cell = Cell{glyph::left_half, 8, 0};
+  }
 }
 
 void write_request_form(const std::string& root) {
@@ -97,57 +163,44 @@ void write_request_form(const std::string& root) {
   for (const TextField& f : text_fields)
     put_field(canvas, f.column, f.row, f.width, f.label, label_colours);
 
-  // The logo across the right half above the comment lines, in strokes as broad as the
-  // title screens' (three columns): lit from above, its top edges catching the light,
-  // standing on a dark grey extrusion of half cells. The k's ascender is a row short, the
-  // letters' bodies lose their fifth row (the k's and w's repeat the row above it, the z's
-  // diagonal gets a step shorter) and the half of the row above, so that the logo keeps a
-  // row of air under the rule above and half a row over the rule below; the ramp runs on
-  // past the letters, so their feet stop at a red that reads on black.
+  // The logo across the right half above the comment lines, its strokes three columns
+  // broad: lit from above, its top edges catching the light, the ramp running on past the
+  // letters so that their feet stop at dark red, and a shadow of half cells to the right of
+  // and below every stroke. It keeps a row of air under the rule above and a row over the
+  // rule below, and two columns from the divider and from the screen's edge.
   LogoStyle style;
   style.face = {14, 12, 4};
   style.highlight = 15;
   style.highlight_reach = 0.2;
-  style.depth = 1;
-  style.depth_ramp = {8};
-  const Mask body = cropped_top(word_mask(block_font, "kwz", 3, 2), 2);
-  const Mask letters = without_row(without_row(without_row(body, 10), 10), 8);
-  const Mask logo = ramp_room(padded(letters, 0, 1), 18);
-  const int logo_column = 61 - mask_columns(logo) / 2, logo_row = 4;
+  // k, a gap of two columns, w, the same gap, z; the k's ascender a row, the bodies four rows.
+  const std::vector<int> widths = {3, 3, 2, 4, 2, 4, 4, 3, 3, 2, 2, 3, 3, 2, 2, 3, 3, 4, 2, 3, 3, 3, 3, 2};
+  const std::vector<int> heights = {1, 1, 2, 1, 1, 1, 1, 2};
+  Mask letters = padded(stretched(word_mask(block_font, "kwz", 1, 1), widths, heights), 0, 1);
+  // The w's middle stem starts a row below the others, on a half row as they do, so that
+  // it takes a white cap too; its base is as wide as its stems and as deep as the other
+  // letters' feet, with a notch under the middle stem.
+  const int w_left = 22, w_middle = w_left + 10;
+  for (int x = w_middle; x < w_middle + 6; ++x) letters.set(x, 5);
+  for (int y = 8; y <= 10; ++y)
+    for (int x = w_left; x < w_left + 26; ++x) letters.set(x, y);
+  // The z's diagonal in steps of a cell each half row, a stroke three columns wide, from the
+  // right end of its top bar down toward the left end of its foot.
+  const int z_left = w_left + 30;
+  const int diagonal[][2] = {{10, 16}, {8, 14}, {6, 12}, {4, 10}};  // from, to (pixels in)
+  for (int y = 5; y <= 8; ++y)
+    for (int x = 0; x < 16; ++x)
+      letters.set(z_left + x, y, x >= diagonal[y - 5][0] && x < diagonal[y - 5][1]);
+  const int notch = w_middle + 2;
+  for (int x = notch; x < notch + 2; ++x) letters.set(x, 10, false);
+  const Mask logo = ramp_room(letters, 18);
+  const int logo_column = 44, logo_row = 4;
   draw_logo(canvas, logo_column, logo_row, logo, style);
-  // The extrusion in half cells only: a whole cell of it becomes the half next to the face.
-  for (int row = logo_row; row <= logo_row + mask_rows(logo); ++row)
-    for (int column = logo_column; column <= 79; ++column) {
-      Cell& cell = cell_at(canvas, column, row);
-      if (cell.glyph == glyph::full_block && cell.fg == 8) {
-        const bool face_left = cell_at(canvas, column - 1, row).fg != 8 && cell_at(canvas, column - 1, row).glyph != ' ';
-        cell = Cell{face_left ? glyph::left_half : glyph::upper_half, 8, 0};
-      }
-    }
-  // The w's middle stem starts lower than the other stems; it gets their white cap too.
-  for (int column = 60; column <= 61; ++column)
-    touch_up(canvas, column, 7, U'▄', Cell{glyph::lower_half, 15, 0});
-  // The w's base is solid under its middle stem, with its shadow under it; no shadow falls
-  // on the left of its left stem, against the light.
-  const Cell base = {glyph::medium_shade, 12, 4}, shadow = {glyph::upper_half, 8, 0};
-  touch_up(canvas, 59, 9, U'▌', base);
-  touch_up(canvas, 60, 9, U'▀', base);
-  touch_up(canvas, 61, 9, U'▀', base);
-  touch_up(canvas, 62, 9, U'▐', base);
-  for (int column = 60; column <= 62; ++column) touch_up(canvas, column, 10, U' ', shadow);
-  touch_up(canvas, 54, 9, U'▀', Cell{});
-  // The shadow's corners under the k's stem and at the z's right.
-  touch_up(canvas, 46, 10, U' ', shadow);
-  touch_up(canvas, 79, 9, U' ', Cell{glyph::left_half, 8, 0});
-  touch_up(canvas, 79, 10, U' ', shadow);
-  // The z's diagonal in the same bands of shade as the stems on its rows.
-  touch_up(canvas, 77, 7, U'█', Cell{glyph::dark_shade, 12, 4});
-  touch_up(canvas, 74, 8, U'█', base);
-  // The letters stand on a row of dark red, the floor of the ramp.
-  for (int column = logo_column; column <= 79; ++column) {
-    Cell& cell = cell_at(canvas, column, 9);
-    if (cell.glyph == base.glyph && cell.fg == base.fg && cell.bg == base.bg) cell = Cell{glyph::full_block, 4, 0};
-  }
+  // The middle stem's white cap, like the others' (its top lies below the reach of the lit
+  // edges).
+  for (int x = w_middle; x < w_middle + 6; x += 2)
+    touch_up(canvas, logo_column + x / 2, logo_row + 2, U'▄', Cell{glyph::lower_half, 15, 0});
+  put_shadow(canvas, logo_column, logo_row, letters, 5);
+  put_feet(canvas, logo_column, logo_row, letters, 10, logo_column + notch / 2);
   put_section_rule(canvas, 8, 1, divider - 1, "anzi.sort.");
   for (int i = 0; i < 4; ++i) {
     put_marker(canvas, 9 + i);
@@ -174,9 +227,11 @@ void write_request_form(const std::string& root) {
   put_house_text(canvas, 20, 17, "enter%tab$go.on", note_colours);
   put_house_text(canvas, 20, 18, "shift-tab$go.back", note_colours);
 
-  // The artist's tag in the rule's end below the logo, after the heading's closing dot:
-  // "·gv!kwz─·".
-  put_section_rule(canvas, 11, divider + 1, 79, "info.that.must.be.on.anzi");
+  // The artist's tag in the rule's end below the logo, after the heading's closing dot, set
+  // in the rule as on the application form: "·─gv!kwz─·". The heading starts right after the
+  // divider's join, which stands for the rule's first cell, to leave the tag its room.
+  put_section_rule(canvas, 11, divider + 1, 79, "info.that.must.be.on.anzi", 0);
+  put_glyph(canvas, divider, 11, cp437(U'├'), line_colour);
   put_artist_tag(canvas, 72, 11, "gv", 7, 12);
   put_glyph(canvas, 79, 11, glyph::middle_dot, 4);
   for (int row = 12; row <= 23; ++row) put_field_frame(canvas, 42, row, 34);
