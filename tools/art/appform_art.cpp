@@ -189,9 +189,9 @@ const char* const fire_letters[] = {
     "####...............................................",
     "####...............................................",
     "####...............................................",
-    "####.....#####....####........####....#############",
-    "####...#####......####........####....#############",
-    "####.#####........####........####............#####",
+    "####......####....####........####....#############",
+    "####....####......####........####....#############",
+    "##########........####........####............#####",
     "########..........####..####..####..........#####..",
     "########..........####..####..####........#####....",
     "####..#####.......####..####..####......#####......",
@@ -219,7 +219,7 @@ struct Tongue {
   int offset;
   int rise;
 };
-constexpr Tongue white_tongues[] = {{1, 2}, {8, 2}, {19, 2}, {25, 1}, {31, 2}, {41, 1}};
+constexpr Tongue white_tongues[] = {{1, 2}, {7, 1}, {19, 2}, {25, 1}, {31, 2}, {41, 1}};
 constexpr int white_from_row = 13;
 
 // The row at which a column of the letters turns white.
@@ -266,9 +266,9 @@ void heat_letters(Canvas& c, int logo_column, int last_column, int first_row, in
 // dark red toward their tips, each colour stepping into the next through a shade.
 const char* const fire_rows[] = {
     "    .:        .:           .:                       .:          .:   .:         ",
-    "   ,Rr    .: ,RRr        ,RRr     ,r:     .:    .: ,RRr        ,Rr ,RRr      ,r:",
-    "  rRoR ,:rRRrRoYR:  .: rRoYoR:  rRoRr ,:rRoRr  rRRrRoYR:  .:  rRoRRoYoR: ,:rRoRr",
-    "drYYYorRoYYYYYYYYRrRoRoYYYYYYRroYYYYoRRRYYYYoroYYYYYYYYRrRoRrrYYYYYYYYYRrRoYYYYo",
+    "   ,Rr    .: ,RRr        ,RRr     ,r:     .:    .: ,RRr        ,Rr ,RRr    ,r:  ",
+    "  rRoR ,:rRRrRoYR:  .: rRoYoR:  rRoRr ,:rRoRr  rRRrRoYR:  .:  rRoRRoYoR:,rRoRr: ",
+    "drYYYorRoYYYYYYYYRrRoRoYYYYYYRroYYYYoRRRYYYYoroYYYYYYYYRrRoRrrYYYYYYYYYRRoYYYorR",
 };
 
 // The cell each character of the fire stands for.
@@ -328,8 +328,8 @@ void write_title_1(const std::string& root) {
     int colour;
   };
   constexpr Spark sparks[] = {
-      {6, 16, "∙", 14}, {9, 15, "·", 14}, {5, 14, "·", 12}, {8, 13, "∙", 12}, {6, 11, "·", 4},
-      {73, 16, "∙", 14}, {70, 15, "·", 14}, {75, 14, "·", 12}, {72, 13, "∙", 12},
+      {6, 16, "∙", 14}, {9, 15, "∙", 14}, {5, 14, "·", 12}, {8, 13, "∙", 12}, {6, 11, "·", 4},
+      {73, 16, "∙", 14}, {70, 15, "∙", 14}, {75, 14, "·", 12}, {72, 13, "∙", 12},
       {74, 11, "·", 4},
   };
   for (const Spark& s : sparks) put_text(c, s.column, s.row, s.glyph, s.colour);
