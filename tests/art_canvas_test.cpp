@@ -177,6 +177,43 @@ TEST(ArtFont, ShadowStaysOutOfTheHolesWhenAsked) {
   }
 }
 
+// The drop shadow is thrown by the face alone, or with the outline round it as part of the
+// letter: a one-cell face with a half-cell outline at its sides, its shadow a cell to the
+// right, shows half a cell of shadow beside the outline, or the whole cell.
+TEST(ArtFont, ShadowOfTheOutlinedLetterShowsItsWholeOffset) {
+  Mask square = make_mask(2, 2);
+  for (int y = 0; y < 2; ++y)
+    for (int x = 0; x < 2; ++x) square.set(x, y);
+  const struct {
+    bool of_outline;
+    uint8_t beyond_glyph;  // the cell right of the one holding the outline
+  } cases[] = {{false, ' '}, {true, glyph::left_half}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.of_outline ? "shadow of the outlined letter" : "shadow of the face");
+    LogoStyle style;
+    style.face = {14};
+    style.outline = 4;
+    style.outline_dy = 0;
+    style.shadow = 8;
+    style.shadow_dx = 2;
+    style.shadow_dy = 0;
+    style.shadow_of_outline = c.of_outline;
+    Canvas canvas = make_canvas();
+    draw_logo(canvas, 10, 5, square, style);
+    EXPECT_EQ(cell_at(canvas, 10, 5).fg, 14);
+    const Cell& edge = cell_at(canvas, 11, 5);  // the outline, then shadow
+    EXPECT_EQ(edge.glyph, glyph::right_half);
+    EXPECT_EQ(edge.fg, 8);
+    EXPECT_EQ(edge.bg, 4);
+    const Cell& beyond = cell_at(canvas, 12, 5);
+    EXPECT_EQ(beyond.glyph, c.beyond_glyph);
+    if (c.of_outline) {
+      EXPECT_EQ(beyond.fg, 8);
+    }
+    EXPECT_EQ(cell_at(canvas, 13, 5).glyph, ' ');
+  }
+}
+
 // Each character of house-style text takes the colour of its kind; with initials set, a letter
 // or digit that follows no other one (first in the text, after a dot or a sign) takes theirs.
 TEST(ArtHouseStyle, TextIsColouredByKindOfCharacter) {

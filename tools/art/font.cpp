@@ -174,6 +174,13 @@ int draw_logo(Canvas& canvas, int column, int row, const Mask& mask, const LogoS
   };
   // The solid body: the face and its depth; the outline and the shadow go round it.
   auto in_body = [&](int x, int y) { return in_mask(x, y) || depth_step(x, y) > 0; };
+  // A pixel the outline round the body reaches (or the body itself).
+  auto near_body = [&](int x, int y) {
+    for (int j = -style.outline_dy; j <= style.outline_dy; ++j)
+      for (int i = -style.outline_dx; i <= style.outline_dx; ++i)
+        if (in_body(x + i, y + j)) return true;
+    return false;
+  };
 
   // The holes of the letters: the pixels outside the body that no path round the body reaches
   // from the picture's edge.
@@ -252,17 +259,15 @@ int draw_logo(Canvas& canvas, int column, int row, const Mask& mask, const LogoS
         role(x, y) = Role::depth;
         continue;
       }
-      bool near = false;
-      if (style.outline >= 0)
-        for (int j = -style.outline_dy; j <= style.outline_dy && !near; ++j)
-          for (int i = -style.outline_dx; i <= style.outline_dx && !near; ++i)
-            near = in_body(x + i, y + j);
+      bool near = style.outline >= 0 && near_body(x, y);
       // A pixel of a narrow gap left without outline lies in the shade of the stroke beside it.
       const bool opened = near && style.open_narrow_gaps && !outline_in_gap(x, y);
       if (opened) near = false;
       if (near) role(x, y) = Role::outline;
       else if (style.shadow >= 0 && !in_hole(x, y) &&
-               (opened || in_body(x - style.shadow_dx, y - style.shadow_dy)))
+               (opened || in_body(x - style.shadow_dx, y - style.shadow_dy) ||
+                (style.shadow_of_outline && style.outline >= 0 &&
+                 near_body(x - style.shadow_dx, y - style.shadow_dy))))
         role(x, y) = Role::shadow;
     }
 

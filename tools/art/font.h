@@ -58,6 +58,9 @@ struct LogoStyle {
   int shadow_dx = 2, shadow_dy = 2;    // how far right and down it falls, in pixels (2 = a cell)
   uint8_t shadow_glyph = glyph::full_block;  // a shade gives a shadow of texture
   bool shadow_in_holes = true;  // false: the holes of the letters stay black, shadow or not
+  // true: the shadow is thrown by the letters with their outline, so that it shows its full
+  // offset beside the outline; false: by the face and its depth alone.
+  bool shadow_of_outline = false;
 };
 
 // The group's logo recipe for the small logos of the forms and the info page, after the big

@@ -2,6 +2,7 @@
 // where the form's field table puts them, the title and help rows, and the art in the room
 // that the fields leave (a logo at the right of the personal data, line bands above, between
 // and below the two groups of fields).
+#include <algorithm>
 #include <string>
 
 #include "tools/art/canvas.h"
@@ -62,13 +63,32 @@ void put_band(Canvas& canvas, int row, const Ramp& ramp) {
   gradient_across(canvas, 41, row, 40, back);
 }
 
-// The row of a fire face where its yellow turns into light red: its solid cells become a
-// dark shade of yellow over brown, a step toward the red below, not a cut.
-void blend_face_row(Canvas& canvas, int column, int row, int width) {
+// The fill of the logo's letters row by row, lit from above: yellow under the white caps, a
+// step of yellow over dark red into the light red, then shades of the light red down into the
+// dark red the letters stand on. Whole cells of face take their row's cell; the half cells
+// along the letters' edges keep the colour the renderer gave them.
+struct FaceRow {
+  int row;
+  Cell cell;
+};
+constexpr FaceRow face_rows[] = {
+    {5, {glyph::full_block, 14, 0}},   {6, {glyph::full_block, 14, 0}},
+    {7, {glyph::medium_shade, 14, 4}}, {8, {glyph::full_block, 12, 0}},
+    {9, {glyph::dark_shade, 12, 4}},   {10, {glyph::medium_shade, 12, 4}},
+};
+// The feet: the letters' last half row of face over the outline under it.
+constexpr int feet_row = 11;
+constexpr Cell feet = {glyph::light_shade, 12, 4};
+
+void shade_face_rows(Canvas& canvas, int column, int width) {
+  for (const FaceRow& f : face_rows)
+    for (int c = column; c < column + width; ++c) {
+      Cell& cell = cell_at(canvas, c, f.row);
+      if (cell.glyph == glyph::full_block && (cell.fg == 14 || cell.fg == 12)) cell = f.cell;
+    }
   for (int c = column; c < column + width; ++c) {
-    Cell& cell = cell_at(canvas, c, row);
-    if (cell.glyph == glyph::full_block && (cell.fg == 14 || cell.fg == 12))
-      cell = Cell{glyph::dark_shade, 14, 6};
+    Cell& cell = cell_at(canvas, c, feet_row);
+    if (cell.glyph == glyph::upper_half && cell.fg == 12 && cell.bg == 4) cell = feet;
   }
 }
 
@@ -76,9 +96,15 @@ void write_form(const std::string& root) {
   Canvas canvas = make_canvas();
 
   put_band(canvas, 1, {0, 4, 12});
-  for (int column = 2; column <= 79; ++column) put_glyph(canvas, column, 2, cp437(U'═'), 4);
-  put_glyph(canvas, 28, 2, cp437(U'╡'), 4);
-  put_glyph(canvas, 52, 2, cp437(U'╞'), 4);
+  // The title's rule glows like the band above it: grey at its ends, red, then light red at
+  // the title, the right arm the mirror of the left about the screen's middle.
+  for (int column = 2; column <= 79; ++column) {
+    const int from_end = std::min(column, 81 - column) - 2;
+    const int colour = from_end < 9 ? 8 : from_end < 18 ? 4 : 12;
+    put_glyph(canvas, column, 2, cp437(U'═'), colour);
+  }
+  put_glyph(canvas, 28, 2, cp437(U'╡'), 12);
+  put_glyph(canvas, 52, 2, cp437(U'╞'), 12);
   fill(canvas, 29, 2, 23, 1, ' ', 7);
   put_text_ramp(canvas, 30, 2, ".. applicationform ..", {8, 7, 15}, true);
 
@@ -87,23 +113,25 @@ void write_form(const std::string& root) {
   put_glyph(canvas, 47, 4, glyph::middle_dot, 4);
 
   // The logo beside the personal data in the fire logo's build: white top edges, yellow
-  // through a shaded step into light red, and a dark red outline round letters set a little
-  // apart, with no shadow: there is no room for one under it. The k's ascender is a row
-  // short, so the logo keeps a row of air to the rules above and below it and two columns
-  // to the fields at its left and the screen's edge.
+  // shaded down into red, a dark red outline round letters set a little apart and a grey
+  // shadow a cell to the right and half a row down. The k's ascender is a row short, so the
+  // logo keeps a row of air to the rule above it, and two columns to the fields at its left.
   LogoStyle style = small_logo_style({14, 12}, 4);
-  style.shadow = -1;  // whole cells of shade, thrown below
+  style.shadow_glyph = glyph::full_block;
+  style.shadow_of_outline = true;
+  style.shadow_dx = 2;
+  style.shadow_dy = 1;
   Font spaced = block_font;
   spaced.gap = 2;
   const Mask logo = padded(cropped_top(word_mask(spaced, "kwz", 2, 2), 2), 0, 1);
-  const int logo_column = 51, logo_row = 4;
+  const int logo_column = 52, logo_row = 4;
   draw_logo(canvas, logo_column, logo_row, logo, style);
-  blend_face_row(canvas, logo_column, logo_row + 3, mask_columns(logo));
-  // The w's middle stem starts lower than the other stems; it gets their white cap and
-  // their shaded step into the red under it too.
-  for (int column = 63; column <= 64; ++column) {
+  shade_face_rows(canvas, logo_column, mask_columns(logo));
+  // The w's middle stem starts lower than the other stems; it gets their white cap and their
+  // step into the red under it too.
+  for (int column = 64; column <= 65; ++column) {
     touch_up(canvas, column, 7, U'▄', Cell{glyph::lower_half, 15, 4});
-    touch_up(canvas, column, 8, U'█', Cell{glyph::dark_shade, 14, 6});
+    touch_up(canvas, column, 8, U'█', Cell{glyph::medium_shade, 14, 4});
   }
 
   put_rule(canvas, 13, 1, 79, ".your.skillz%your.board.");
