@@ -182,9 +182,10 @@ void soften_cut(Canvas& c, int first_row, int last_row, int upper, int lower) {
 }
 
 // The fire logo's letters, drawn for it alone a cell to a character ('#' set): bold strokes
-// four columns wide, a k whose arm and leg leave its stem in steps of a row, a w whose middle
-// stem starts lower, and a z with a stepped diagonal; four columns between the letters, twice
-// the slots inside the w. Rows 0-2 hold the k's ascender.
+// four columns wide, a k whose arm and leg leave its stem in steps of a row with room for a
+// dark notch above the join, a w whose middle stem starts lower over a flat base, and a z
+// with a stepped diagonal; four columns between the letters, twice the slots inside the w.
+// Rows 0-2 hold the k's ascender.
 const char* const fire_letters[] = {
     "####...............................................",
     "####...............................................",
@@ -197,7 +198,7 @@ const char* const fire_letters[] = {
     "####..#####.......####..####..####......#####......",
     "####...#####......####..####..####....#####........",
     "####....#####.....################....#############",
-    "####.....#####.....######..######.....#############",
+    "####.....#####.....##############.....#############",
 };
 
 // The letters as a mask of two by two pixels a cell.
@@ -311,7 +312,6 @@ void write_title_1(const std::string& root) {
   style.shadow_dx = 4;
   style.shadow_dy = 2;
   style.shadow_glyph = glyph::medium_shade;
-  style.open_narrow_gaps = true;
   const Mask logo = slanted(fire_letters_mask(), 4);
   Canvas measure = make_canvas();
   const int span = draw_logo(measure, 2, 4, logo, style);
