@@ -88,15 +88,15 @@ Mask ramp_room(const Mask& mask, int height) {
 // A shadow of half cells in dark grey, thrown half a cell right and down of the mask drawn at
 // (column, row), in the first `rows` rows of cells, into the cells the face leaves empty:
 // beside a stroke it is the left half of a cell, under one the upper half. Where only a
-// quarter of a cell's top would be in shadow, the upper half is, if it carries on a run of
-// shadow beside it (closing the run's corner); otherwise the cell stays black.
+// quarter of a cell would be in shadow, the half is that carries on a run of shadow beside it
+// or below it (closing the run's corner); otherwise the cell stays black.
 void put_shadow(Canvas& canvas, int column, int row, const Mask& mask, int rows) {
   auto face_in = [&](int cx, int cy) {
     const int x = 2 * cx, y = 2 * cy;
     return mask.at(x, y) || mask.at(x + 1, y) || mask.at(x, y + 1) || mask.at(x + 1, y + 1);
   };
   auto shade = [&](int x, int y) { return !mask.at(x, y) && mask.at(x - 1, y - 1); };
-  enum Kind { none, face, left, upper, lower, quarter_left, quarter_right };
+  enum Kind { none, face, left, upper, lower, quarter_left, quarter_right, quarter_below };
   auto kind = [&](int cx, int cy) {
     if (cx < 0 || face_in(cx, cy)) return cx < 0 ? none : face;
     const int x = 2 * cx, y = 2 * cy;
@@ -105,6 +105,7 @@ void put_shadow(Canvas& canvas, int column, int row, const Mask& mask, int rows)
     if (shade(x, y + 1) && shade(x + 1, y + 1)) return lower;
     if (shade(x, y)) return quarter_left;
     if (shade(x + 1, y)) return quarter_right;
+    if (shade(x, y + 1)) return quarter_below;
     return none;
   };
   for (int cy = 0; cy < rows; ++cy)
@@ -113,8 +114,9 @@ void put_shadow(Canvas& canvas, int column, int row, const Mask& mask, int rows)
       if (k == face) continue;
       const bool runs_left = kind(cx - 1, cy) == left || kind(cx - 1, cy) == upper;
       const bool runs_right = kind(cx + 1, cy) == upper;
+      const bool runs_down = kind(cx, cy + 1) == left;
       uint8_t glyph = ' ';
-      if (k == left) glyph = glyph::left_half;
+      if (k == left || (k == quarter_below && runs_down)) glyph = glyph::left_half;
       else if (k == upper || (k == quarter_left && runs_left) || (k == quarter_right && runs_right))
         glyph = glyph::upper_half;
       else if (k == lower) glyph = glyph::lower_half;
@@ -200,6 +202,11 @@ void write_request_form(const std::string& root) {
   for (int x = w_middle; x < w_middle + 6; x += 2)
     touch_up(canvas, logo_column + x / 2, logo_row + 2, U'▄', Cell{glyph::lower_half, 15, 0});
   put_shadow(canvas, logo_column, logo_row, letters, 5);
+  // Under the z's top right, where the diagonal leaves it, the shadow turns the corner as a
+  // half cell under the bar and the column beside it running on down, not a half cell out.
+  const Cell under = {glyph::upper_half, 8, 0}, beside = {glyph::left_half, 8, 0};
+  touch_up(canvas, logo_column + 33, logo_row + 3, U'▌', under);
+  touch_up(canvas, logo_column + 34, logo_row + 3, U'▀', beside);
   put_feet(canvas, logo_column, logo_row, letters, 10, logo_column + notch / 2);
   put_section_rule(canvas, 8, 1, divider - 1, "anzi.sort.");
   for (int i = 0; i < 4; ++i) {
