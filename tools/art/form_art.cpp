@@ -3,6 +3,8 @@
 // that the fields leave (a logo at the right of the personal data, line bands above, between
 // and below the two groups of fields).
 #include <algorithm>
+#include <cstring>
+#include <iterator>
 #include <string>
 
 #include "tools/art/canvas.h"
@@ -92,6 +94,35 @@ void shade_face_rows(Canvas& canvas, int column, int width) {
   }
 }
 
+// The logo's letters, a cell to a character ('#' set): the group's k and w in strokes two
+// columns wide, the k's ascender a row short, and a z a column narrower with a diagonal
+// stepping a column a row. The w's straight right stem stands three columns from the z and
+// the k's open right side two from the w, so that the shadow falling into each gap leaves
+// black beside the next letter.
+const char* const logo_letters[] = {
+    "##........................",
+    "##..##..##......##...#####",
+    "##.##...##......##......##",
+    "####....##..##..##.....##.",
+    "##.##...##..##..##....##..",
+    "##..##..##..##..##...##...",
+    "##..##...###..###....#####",
+};
+
+// The letters as a mask of two by two pixels a cell, half a row down so that the white caps
+// sit in the lower halves of the cells under the outline.
+Mask logo_mask() {
+  const int rows = static_cast<int>(std::size(logo_letters));
+  const int width = static_cast<int>(std::strlen(logo_letters[0]));
+  Mask mask = make_mask(width * 2, rows * 2 + 1);
+  for (int y = 0; y < rows; ++y)
+    for (int x = 0; x < width; ++x)
+      if (logo_letters[y][x] == '#')
+        for (int j = 0; j < 2; ++j)
+          for (int i = 0; i < 2; ++i) mask.set(x * 2 + i, y * 2 + j + 1);
+  return mask;
+}
+
 void write_form(const std::string& root) {
   Canvas canvas = make_canvas();
 
@@ -121,9 +152,7 @@ void write_form(const std::string& root) {
   style.shadow_of_outline = true;
   style.shadow_dx = 2;
   style.shadow_dy = 1;
-  Font spaced = block_font;
-  spaced.gap = 2;
-  const Mask logo = padded(cropped_top(word_mask(spaced, "kwz", 2, 2), 2), 0, 1);
+  const Mask logo = logo_mask();
   const int logo_column = 52, logo_row = 4;
   draw_logo(canvas, logo_column, logo_row, logo, style);
   shade_face_rows(canvas, logo_column, mask_columns(logo));
@@ -133,6 +162,9 @@ void write_form(const std::string& root) {
     touch_up(canvas, column, 7, U'▄', Cell{glyph::lower_half, 15, 4});
     touch_up(canvas, column, 8, U'█', Cell{glyph::medium_shade, 14, 4});
   }
+  // The z's top bar throws no shadow into the crook under it, where half a cell of it would
+  // be a stray sliver beside the diagonal's outline.
+  touch_up(canvas, 74, 7, U'▌', Cell{glyph::right_half, 4, 0});
 
   put_rule(canvas, 13, 1, 79, ".your.skillz%your.board.");
   // The artist's tag in the rule's end, as on the request form: "·─gv!kwz─·".
