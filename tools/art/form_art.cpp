@@ -78,9 +78,10 @@ constexpr FaceRow face_rows[] = {
     {7, {glyph::medium_shade, 14, 4}}, {8, {glyph::full_block, 12, 0}},
     {9, {glyph::dark_shade, 12, 4}},   {10, {glyph::medium_shade, 12, 4}},
 };
-// The feet: the letters' last half row of face over the outline under it.
+// The feet, the letters' last half row of face over the outline under it, are the dark red
+// the ramp ends in: the letters stand on a row of it.
 constexpr int feet_row = 11;
-constexpr Cell feet = {glyph::light_shade, 12, 4};
+constexpr Cell feet = {glyph::full_block, 4, 0};
 
 void shade_face_rows(Canvas& canvas, int column, int width) {
   for (const FaceRow& f : face_rows)
