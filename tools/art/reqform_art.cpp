@@ -180,7 +180,7 @@ void write_request_form(const std::string& root) {
   Mask letters = padded(stretched(word_mask(block_font, "kwz", 1, 1), widths, heights), 0, 1);
   // The w's middle stem starts a row below the others, on a half row as they do, so that
   // it takes a white cap too; its base is as wide as its stems and as deep as the other
-  // letters' feet, with a notch under the middle stem.
+  // letters' feet, with a notch a cell wide and a row deep under the middle stem.
   const int w_left = 22, w_middle = w_left + 10;
   for (int x = w_middle; x < w_middle + 6; ++x) letters.set(x, 5);
   for (int y = 8; y <= 10; ++y)
@@ -193,7 +193,8 @@ void write_request_form(const std::string& root) {
     for (int x = 0; x < 16; ++x)
       letters.set(z_left + x, y, x >= diagonal[y - 5][0] && x < diagonal[y - 5][1]);
   const int notch = w_middle + 2;
-  for (int x = notch; x < notch + 2; ++x) letters.set(x, 10, false);
+  for (int y = 9; y <= 10; ++y)
+    for (int x = notch; x < notch + 2; ++x) letters.set(x, y, false);
   const Mask logo = ramp_room(letters, 18);
   const int logo_column = 44, logo_row = 4;
   draw_logo(canvas, logo_column, logo_row, logo, style);
@@ -208,6 +209,8 @@ void write_request_form(const std::string& root) {
   touch_up(canvas, logo_column + 33, logo_row + 3, U'▌', under);
   touch_up(canvas, logo_column + 34, logo_row + 3, U'▀', beside);
   put_feet(canvas, logo_column, logo_row, letters, 10, logo_column + notch / 2);
+  // The middle stem's end over the notch faces down, away from the light: the ramp's floor.
+  touch_up(canvas, logo_column + notch / 2, logo_row + 4, U'▀', Cell{glyph::upper_half, 4, 0});
   put_section_rule(canvas, 8, 1, divider - 1, "anzi.sort.");
   for (int i = 0; i < 4; ++i) {
     put_marker(canvas, 9 + i);
