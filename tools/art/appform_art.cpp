@@ -262,6 +262,36 @@ void heat_letters(Canvas& c, int logo_column, int last_column, int first_row, in
     }
 }
 
+// Where a slanted stroke's edge steps by half a cell, the outline's corner fills a whole cell
+// with red. That cell keeps only the half where the outline runs in the row above or below
+// it, so that the outline stays half a cell wide down the whole edge: on the left of a stroke
+// its right half, on the right of a stroke its left half, beside the shadow if one falls there.
+void even_side_outlines(Canvas& c, int first_column, int last_column, int first_row, int last_row) {
+  auto face = [](const Cell& cell) { return cell.fg == 14; };
+  auto red_right_half = [](const Cell& cell) {
+    return (cell.glyph == glyph::left_half && cell.fg == 0 && cell.bg == 4) ||
+           (cell.glyph == glyph::right_half && cell.fg == 4);
+  };
+  auto red_left_half = [](const Cell& cell) {
+    return (cell.glyph == glyph::left_half && cell.fg == 4) ||
+           (cell.glyph == glyph::right_half && cell.fg == 8 && cell.bg == 4);
+  };
+  const Canvas drawn = c;
+  for (int row = std::max(first_row, 2); row <= std::min(last_row, c.rows - 1); ++row)
+    for (int column = std::max(first_column, 2); column <= std::min(last_column, 79); ++column) {
+      const Cell& cell = cell_at(drawn, column, row);
+      if (cell.glyph != glyph::full_block || cell.fg != 4) continue;
+      const Cell& left = cell_at(drawn, column - 1, row);
+      const Cell& right = cell_at(drawn, column + 1, row);
+      const Cell& above = cell_at(drawn, column, row - 1);
+      const Cell& below = cell_at(drawn, column, row + 1);
+      if (left.glyph == ' ' && left.bg == 0 && face(right) && red_right_half(above))
+        cell_at(c, column, row) = Cell{glyph::right_half, 4, 0};
+      else if (face(left) && !face(right) && (red_left_half(above) || red_left_half(below)))
+        cell_at(c, column, row) = right.fg == 8 ? Cell{glyph::right_half, 8, 4} : Cell{glyph::left_half, 4, 0};
+    }
+}
+
 // The fire under the fire logo, drawn by hand a cell to a character: tongues of different
 // heights and widths leaning to the right, yellow at their roots, then orange, light red and
 // dark red toward their tips, each colour stepping into the next through a shade.
@@ -318,6 +348,7 @@ void write_title_1(const std::string& root) {
   // Centred by its letters and outline; the shadow falls into the air on the right.
   const int logo_column = 3 + (80 - span) / 2;
   draw_logo(c, logo_column, 4, logo, style);
+  even_side_outlines(c, logo_column - 1, logo_column + span, 4, 16);
   heat_letters(c, logo_column, logo_column + span, 4, 16);
 
   // Sparks flying up from the fire on both sides of the logo, yellow near the flames, red as
