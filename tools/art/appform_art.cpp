@@ -206,11 +206,14 @@ Mask fire_letters_mask() {
   const int rows = static_cast<int>(std::size(fire_letters));
   const int width = static_cast<int>(std::strlen(fire_letters[0]));
   Mask mask = make_mask(width * 2, rows * 2);
-  for (int y = 0; y < rows; ++y)
+  for (int y = 0; y < rows; ++y) {
+    if (static_cast<int>(std::strlen(fire_letters[y])) != width)
+      art_fail("the rows of the fire logo's letters differ in width");
     for (int x = 0; x < width; ++x)
       if (fire_letters[y][x] == '#')
         for (int j = 0; j < 2; ++j)
           for (int i = 0; i < 2; ++i) mask.set(x * 2 + i, y * 2 + j);
+  }
   return mask;
 }
 
@@ -318,9 +321,11 @@ Cell fire_cell(char c) {
 }
 
 void draw_fire(Canvas& c, int top_row) {
-  for (int row = 0; row < static_cast<int>(std::size(fire_rows)); ++row)
+  for (int row = 0; row < static_cast<int>(std::size(fire_rows)); ++row) {
+    if (std::strlen(fire_rows[row]) != 80) art_fail("a row of the fire is not 80 cells wide");
     for (int column = 1; column <= 80; ++column)
       cell_at(c, column, top_row + row) = fire_cell(fire_rows[row][column - 1]);
+  }
 }
 
 void write_title_1(const std::string& root) {
