@@ -58,6 +58,16 @@ void put_rule(Canvas& canvas, int row, int first, int last, const char* heading)
   put_rule_heading(canvas, row, first, last, heading, 3, {12, 4, 14});
 }
 
+// The rules glow in dark red for a few cells where they leave a heading, a tag or the dot
+// they end in, and are grey between.
+constexpr int glow_cells = 5;
+void glow_from(Canvas& canvas, int row, int first) {
+  recolour(canvas, first, row, glow_cells, 4);
+}
+void glow_to(Canvas& canvas, int row, int last) {
+  recolour(canvas, last - glow_cells + 1, row, glow_cells, 4);
+}
+
 // A band of shades that runs from black in from both ends toward a red middle.
 void put_band(Canvas& canvas, int row, const Ramp& ramp) {
   gradient_across(canvas, 1, row, 40, ramp);
@@ -66,9 +76,10 @@ void put_band(Canvas& canvas, int row, const Ramp& ramp) {
 }
 
 // The fill of the logo's letters row by row, lit from above: yellow under the white caps, a
-// step of yellow over dark red into the light red, then shades of the light red down into the
-// dark red the letters stand on. Whole cells of face take their row's cell; the half cells
-// along the letters' edges keep the colour the renderer gave them.
+// step of yellow over dark red into the light red, then shades of the light red over dark red.
+// Whole cells of face take their row's cell; the half cells along the letters' edges keep the
+// colour the renderer gave them, and so do the feet: a half row of light red over the dark red
+// outline, a bottom edge as heavy as the white caps on top.
 struct FaceRow {
   int row;
   Cell cell;
@@ -78,21 +89,12 @@ constexpr FaceRow face_rows[] = {
     {7, {glyph::medium_shade, 14, 4}}, {8, {glyph::full_block, 12, 0}},
     {9, {glyph::dark_shade, 12, 4}},   {10, {glyph::medium_shade, 12, 4}},
 };
-// The feet, the letters' last half row of face over the outline under it, are the dark red
-// the ramp ends in: the letters stand on a row of it.
-constexpr int feet_row = 11;
-constexpr Cell feet = {glyph::full_block, 4, 0};
-
 void shade_face_rows(Canvas& canvas, int column, int width) {
   for (const FaceRow& f : face_rows)
     for (int c = column; c < column + width; ++c) {
       Cell& cell = cell_at(canvas, c, f.row);
       if (cell.glyph == glyph::full_block && (cell.fg == 14 || cell.fg == 12)) cell = f.cell;
     }
-  for (int c = column; c < column + width; ++c) {
-    Cell& cell = cell_at(canvas, c, feet_row);
-    if (cell.glyph == glyph::upper_half && cell.fg == 12 && cell.bg == 4) cell = feet;
-  }
 }
 
 // The logo's letters, a cell to a character ('#' set): the group's k and w in strokes two
@@ -143,6 +145,7 @@ void write_form(const std::string& root) {
   // The three rules end alike: a dot after the line.
   put_rule(canvas, 4, 1, 47, ".personal.data.");
   put_glyph(canvas, 47, 4, glyph::middle_dot, 4);
+  glow_from(canvas, 4, 23);
 
   // The logo beside the personal data in the fire logo's build: white top edges, yellow
   // shaded down into red, a dark red outline round letters set a little apart and a grey
@@ -170,14 +173,18 @@ void write_form(const std::string& root) {
   put_rule(canvas, 13, 1, 79, ".your.skillz%your.board.");
   // The artist's tag in the rule's end, as on the request form: "·─gv!kwz─·".
   put_glyph(canvas, 70, 13, glyph::middle_dot, 4);
-  put_artist_tag(canvas, 72, 13, "gv", 7, 12);
+  put_artist_tag(canvas, 72, 13, "gv", 15, 12);
   put_glyph(canvas, 79, 13, glyph::middle_dot, 4);
+  glow_from(canvas, 13, 32);
+  glow_to(canvas, 13, 69);
   for (const FormField& f : fields)
     put_field(canvas, f.column, f.row, f.width, f.label, label_colours, f.gap);
   put_house_text(canvas, 3, 14, "what.do.you.wanna.become$ !x%o!", label_colours);
 
   put_rule(canvas, 21, 1, 79, ".that.iz.all.");
   put_glyph(canvas, 79, 21, glyph::middle_dot, 4);
+  glow_from(canvas, 21, 21);
+  glow_to(canvas, 21, 78);
   // The fields hang from a line down the left edge that joins the three rules, each of its
   // two sections lit at the top and fading into the rules' grey below.
   vertical_line(canvas, 1, 5, 16, false, 8);
@@ -188,6 +195,11 @@ void write_form(const std::string& root) {
   for (int row = 4; row <= 21; ++row) {
     const int top = row < 13 ? 4 : 13;
     recolour(canvas, 1, row, 1, ramp_at(edge, (row - top) / 8.0).main_colour);
+  }
+  // The lit corners' light runs a little way along the rules too; the bottom corner is unlit.
+  for (const int row : {4, 13}) {
+    recolour(canvas, 2, row, 1, 12);
+    recolour(canvas, 3, row, 1, 4);
   }
   put_help_line(canvas, 19, 23, label_colours, 15);
   put_band(canvas, 25, {0, 4, 12});
