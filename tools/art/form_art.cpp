@@ -58,14 +58,16 @@ void put_rule(Canvas& canvas, int row, int first, int last, const char* heading)
   put_rule_heading(canvas, row, first, last, heading, 3, {12, 4, 14});
 }
 
-// The rules glow in dark red for a few cells where they leave a heading, a tag or the dot
-// they end in, and are grey between.
-constexpr int glow_cells = 5;
+// The rules glow where they leave a heading, a tag or the dot they end in: light red, then
+// dark red, then the grey between.
+constexpr int glow[] = {12, 12, 4, 4, 4};
 void glow_from(Canvas& canvas, int row, int first) {
-  recolour(canvas, first, row, glow_cells, 4);
+  for (int i = 0; i < static_cast<int>(std::size(glow)); ++i)
+    recolour(canvas, first + i, row, 1, glow[i]);
 }
 void glow_to(Canvas& canvas, int row, int last) {
-  recolour(canvas, last - glow_cells + 1, row, glow_cells, 4);
+  for (int i = 0; i < static_cast<int>(std::size(glow)); ++i)
+    recolour(canvas, last - i, row, 1, glow[i]);
 }
 
 // A band of shades that runs from black in from both ends toward a red middle.
@@ -89,11 +91,21 @@ constexpr FaceRow face_rows[] = {
     {7, {glyph::medium_shade, 14, 4}}, {8, {glyph::full_block, 12, 0}},
     {9, {glyph::dark_shade, 12, 4}},   {10, {glyph::medium_shade, 12, 4}},
 };
+bool light_red_half(const Cell& cell) {
+  return (cell.glyph == glyph::upper_half || cell.glyph == glyph::lower_half) && cell.fg == 12;
+}
+
 void shade_face_rows(Canvas& canvas, int column, int width) {
   for (const FaceRow& f : face_rows)
     for (int c = column; c < column + width; ++c) {
       Cell& cell = cell_at(canvas, c, f.row);
-      if (cell.glyph == glyph::full_block && (cell.fg == 14 || cell.fg == 12)) cell = f.cell;
+      if (cell.glyph != glyph::full_block || (cell.fg != 14 && cell.fg != 12)) continue;
+      // A cell between two half cells of light red, where a stroke steps sideways, stays
+      // light red: shaded, it would show as a dark stripe down the middle of the step.
+      if (f.cell.fg == 12 && light_red_half(cell_at(canvas, c - 1, f.row)) &&
+          light_red_half(cell_at(canvas, c + 1, f.row)))
+        continue;
+      cell = f.cell;
     }
 }
 
@@ -146,6 +158,7 @@ void write_form(const std::string& root) {
   put_rule(canvas, 4, 1, 47, ".personal.data.");
   put_glyph(canvas, 47, 4, glyph::middle_dot, 4);
   glow_from(canvas, 4, 23);
+  glow_to(canvas, 4, 46);
 
   // The logo beside the personal data in the fire logo's build: white top edges, yellow
   // shaded down into red, a dark red outline round letters set a little apart and a grey
