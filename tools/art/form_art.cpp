@@ -100,9 +100,11 @@ void shade_face_rows(Canvas& canvas, int column, int width) {
     for (int c = column; c < column + width; ++c) {
       Cell& cell = cell_at(canvas, c, f.row);
       if (cell.glyph != glyph::full_block || (cell.fg != 14 && cell.fg != 12)) continue;
-      // A cell between two half cells of light red, where a stroke steps sideways, stays
-      // light red: shaded, it would show as a dark stripe down the middle of the step.
-      if (f.cell.fg == 12 && light_red_half(cell_at(canvas, c - 1, f.row)) &&
+      // On the half-shaded row, a cell between two half cells of light red, where the w's
+      // stems turn into its base, stays light red: shaded, it would show as a dark stripe
+      // down the middle of the turn.
+      if (f.cell.glyph == glyph::medium_shade && f.cell.fg == 12 &&
+          light_red_half(cell_at(canvas, c - 1, f.row)) &&
           light_red_half(cell_at(canvas, c + 1, f.row)))
         continue;
       cell = f.cell;
