@@ -299,9 +299,10 @@ void even_side_outlines(Canvas& c, int first_column, int last_column, int first_
 // heights and widths leaning to the right, yellow at their roots, then orange, light red and
 // dark red toward their tips, each colour stepping into the next through a shade.
 const char* const fire_rows[] = {
-    "    .:        .:           .:                       .:          .:   .:         ",
-    "   ,Rr    .: ,RRr        ,RRr     ,r:     .:    .: ,RRr        ,Rr ,RRr    ,r:  ",
-    "  rRoR ,:rRRrRoYR:  .: rRoYoR:  rRoRr ,:rRoRr  rRRrRoYR:  .:  rRoRRoYoR:,rRoRr: ",
+    "   .                           .                .                      .        ",
+    "   d,         .:           .: ,d                d,  '.          .:    ,d        ",
+    "   ,Rr    :. ,RRr        ,RRR.Rr  ,r:     ..    rR.,RRR        ,Rr ,RRr    ,r:  ",
+    "  rRoR ,:rRRrRoYR:  .: rRoYoRroRrRoRr ,:rRoRr  rRoRroYR:  .:  rRoRRoYoR:,rRoRr: ",
     "drYYYorRoYYYYYYYYRrRoRoYYYYYYRroYYYYoRRRYYYYoroYYYYYYYYRrRoRrrYYYYYYYYYRRoYYYorR",
 };
 
@@ -310,6 +311,9 @@ Cell fire_cell(char c) {
   switch (c) {
     case '.': return Cell{glyph::lower_half, 4, 0};    // a tip of dark red
     case ':': return Cell{glyph::medium_shade, 4, 0};  // dark red thinning into the dark
+    case '\'': return Cell{glyph::right_half, 4, 0};   // a thin tip on a tongue's right
+    case '`': return Cell{glyph::left_half, 4, 0};     // a thin tip on a tongue's left
+    case '^': return Cell{glyph::upper_half, 4, 0};    // a tip curling over
     case ',': return Cell{glyph::lower_half, 12, 4};   // light red under a dark red tip
     case 'd': return Cell{glyph::full_block, 4, 0};
     case 'r': return Cell{glyph::medium_shade, 12, 4};
@@ -320,11 +324,18 @@ Cell fire_cell(char c) {
   }
 }
 
+// The fire's top row holds only the tips that lick up between and beside the letters: it is
+// drawn into the air, and a tip that would land on the logo stops the generator.
 void draw_fire(Canvas& c, int top_row) {
   for (int row = 0; row < static_cast<int>(std::size(fire_rows)); ++row) {
     if (std::strlen(fire_rows[row]) != 80) art_fail("a row of the fire is not 80 cells wide");
-    for (int column = 1; column <= 80; ++column)
-      cell_at(c, column, top_row + row) = fire_cell(fire_rows[row][column - 1]);
+    for (int column = 1; column <= 80; ++column) {
+      const char drawn = fire_rows[row][column - 1];
+      Cell& cell = cell_at(c, column, top_row + row);
+      if (row == 0 && drawn == ' ') continue;
+      if (row == 0 && cell.glyph != ' ') art_fail("a tip of the fire lands on the logo");
+      cell = fire_cell(drawn);
+    }
   }
 }
 
@@ -356,8 +367,17 @@ void write_title_1(const std::string& root) {
   even_side_outlines(c, logo_column - 1, logo_column + span, 4, 16);
   heat_letters(c, logo_column, logo_column + span, 4, 16);
 
-  // Sparks flying up from the fire on both sides of the logo, yellow near the flames, red as
-  // they climb and cool.
+  // The k's ascender ends in a lick of flame: its top left corner cut on the slant, rising
+  // to the right, and its shadow starting level with the cut tip.
+  touch_up(c, 16, 3, U'▀', Cell{' ', 7, 0});
+  touch_up(c, 17, 3, U'▀', Cell{' ', 7, 0});
+  touch_up(c, 16, 4, U'▐', Cell{glyph::lower_half, 4, 0});
+  touch_up(c, 17, 4, U'█', Cell{glyph::lower_half, 12, 4});
+  touch_up(c, 21, 4, U' ', Cell{glyph::medium_shade, 8, 0});
+  touch_up(c, 21, 5, U'▒', Cell{glyph::full_block, 8, 0});
+
+  // Sparks drifting up from the fire, yellow near the flames, red as they climb and cool;
+  // a few dim ones have risen past the logo's top. Each lands in the air.
   struct Spark {
     int column, row;
     const char* glyph;
@@ -365,11 +385,14 @@ void write_title_1(const std::string& root) {
   };
   constexpr Spark sparks[] = {
       {6, 16, "∙", 14}, {9, 15, "∙", 14}, {5, 14, "·", 12}, {8, 13, "∙", 12}, {6, 11, "·", 4},
-      {73, 16, "∙", 14}, {70, 15, "∙", 14}, {75, 14, "·", 12}, {72, 13, "∙", 12},
-      {74, 11, "·", 4},
+      {74, 16, "∙", 14}, {69, 14, "∙", 14}, {71, 12, "∙", 12}, {74, 11, "·", 4},
+      {27, 5, "∙", 12}, {34, 4, "·", 4}, {61, 2, "·", 4},
   };
-  for (const Spark& s : sparks) put_text(c, s.column, s.row, s.glyph, s.colour);
-  draw_fire(c, 17);
+  for (const Spark& s : sparks) {
+    if (cell_at(c, s.column, s.row).glyph != ' ') art_fail("a spark lands on the logo");
+    put_text(c, s.column, s.row, s.glyph, s.colour);
+  }
+  draw_fire(c, 16);
   put_tag(c, 71, 3, "mk", 14, 12);
   menu_frame(c, Lines::double_horizontal, 4, 12);
   put_menu(c);
