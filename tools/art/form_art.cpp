@@ -78,7 +78,8 @@ void put_band(Canvas& canvas, int row, const Ramp& ramp) {
 }
 
 // The fill of the logo's letters row by row, lit from above: yellow under the white caps, a
-// step of yellow over dark red into the light red, then shades of the light red over dark red.
+// dark shade of yellow over dark red, about halfway in brightness between the yellow and the
+// light red under it, then shades of the light red over dark red.
 // Whole cells of face take their row's cell; the half cells along the letters' edges keep the
 // colour the renderer gave them, and so do the feet: a half row of light red over the dark red
 // outline, a bottom edge as heavy as the white caps on top.
@@ -88,7 +89,7 @@ struct FaceRow {
 };
 constexpr FaceRow face_rows[] = {
     {5, {glyph::full_block, 14, 0}},   {6, {glyph::full_block, 14, 0}},
-    {7, {glyph::medium_shade, 14, 4}}, {8, {glyph::full_block, 12, 0}},
+    {7, {glyph::dark_shade, 14, 4}}, {8, {glyph::full_block, 12, 0}},
     {9, {glyph::dark_shade, 12, 4}},   {10, {glyph::medium_shade, 12, 4}},
 };
 bool light_red_half(const Cell& cell) {
@@ -179,7 +180,7 @@ void write_form(const std::string& root) {
   // step into the red under it too.
   for (int column = 64; column <= 65; ++column) {
     touch_up(canvas, column, 7, U'▄', Cell{glyph::lower_half, 15, 4});
-    touch_up(canvas, column, 8, U'█', Cell{glyph::medium_shade, 14, 4});
+    touch_up(canvas, column, 8, U'█', Cell{glyph::dark_shade, 14, 4});
   }
   // The z's top bar throws no shadow into the crook under it, where half a cell of it would
   // be a stray sliver beside the diagonal's outline.
