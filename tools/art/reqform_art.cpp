@@ -127,14 +127,15 @@ void put_shadow(Canvas& canvas, int column, int row, const Mask& mask, int rows)
 // The letters' feet on the logo's last row of cells, whose upper halves hold the mask's
 // pixel row `y`: dark red, the floor of the face's ramp, over the shadow's half row, which
 // starts half a cell right of each foot as the shadow beside the strokes does. The cell at
-// `notch` (the notch under the w's middle stem) stays black.
+// `notch` (the notch under the w's middle stem) is all shadow: the notch's own, thrown by the
+// stem's end over it, running into the shadow's half row.
 void put_feet(Canvas& canvas, int column, int row, const Mask& mask, int y, int notch) {
   const int cell_row = row + y / 2;
   for (int cx = 0; cx <= mask_columns(mask); ++cx) {
     const int x = 2 * cx;
     Cell& cell = cell_at(canvas, column + cx, cell_row);
     const bool foot = mask.at(x, y) || mask.at(x + 1, y);
-    if (column + cx == notch) cell = Cell{};
+    if (column + cx == notch) cell = Cell{glyph::full_block, 8, 0};
     else if (foot && mask.at(x - 1, y) && mask.at(x, y)) cell = Cell{glyph::lower_half, 8, 4};
     else if (foot) cell = Cell{glyph::upper_half, 4, 0};
     else if (mask.at(x - 1, y)) cell = Cell{glyph::left_half, 8, 0};
@@ -185,10 +186,11 @@ void write_request_form(const std::string& root) {
   for (int x = w_middle; x < w_middle + 6; ++x) letters.set(x, 5);
   for (int y = 8; y <= 10; ++y)
     for (int x = w_left; x < w_left + 26; ++x) letters.set(x, y);
-  // The z's diagonal in steps of a cell each half row, a stroke three columns wide, from the
-  // right end of its top bar down toward the left end of its foot.
+  // The z: its top bar's right end drops half a row, the diagonal is a whole row of cells
+  // three columns wide a step to the left, and the foot a whole row (and the feet's half
+  // row) across the letter, so that each part lies in whole rows of the face's bands.
   const int z_left = w_left + 30;
-  const int diagonal[][2] = {{10, 16}, {8, 14}, {6, 12}, {4, 10}};  // from, to (pixels in)
+  const int diagonal[][2] = {{10, 16}, {6, 12}, {6, 12}, {0, 16}};  // from, to (pixels in)
   for (int y = 5; y <= 8; ++y)
     for (int x = 0; x < 16; ++x)
       letters.set(z_left + x, y, x >= diagonal[y - 5][0] && x < diagonal[y - 5][1]);
@@ -203,14 +205,15 @@ void write_request_form(const std::string& root) {
   for (int x = w_middle; x < w_middle + 6; x += 2)
     touch_up(canvas, logo_column + x / 2, logo_row + 2, U'▄', Cell{glyph::lower_half, 15, 0});
   put_shadow(canvas, logo_column, logo_row, letters, 5);
-  // Under the z's top right, where the diagonal leaves it, the shadow turns the corner as a
-  // half cell under the bar and the column beside it running on down, not a half cell out.
+  // Under the z's top right, beside the diagonal, the shadow turns the corner as a half cell
+  // under the bar's drop and the column beside the letter running on down, not a half cell out.
   const Cell under = {glyph::upper_half, 8, 0}, beside = {glyph::left_half, 8, 0};
-  touch_up(canvas, logo_column + 33, logo_row + 3, U'▌', under);
+  touch_up(canvas, logo_column + 32, logo_row + 3, U'▌', under);
   touch_up(canvas, logo_column + 34, logo_row + 3, U'▀', beside);
   put_feet(canvas, logo_column, logo_row, letters, 10, logo_column + notch / 2);
-  // The middle stem's end over the notch faces down, away from the light: the ramp's floor.
-  touch_up(canvas, logo_column + notch / 2, logo_row + 4, U'▀', Cell{glyph::upper_half, 4, 0});
+  // The middle stem's end over the notch faces down, away from the light: the ramp's floor,
+  // with the notch's shadow under it.
+  touch_up(canvas, logo_column + notch / 2, logo_row + 4, U'▀', Cell{glyph::lower_half, 8, 4});
   put_section_rule(canvas, 8, 1, divider - 1, "anzi.sort.");
   for (int i = 0; i < 4; ++i) {
     put_marker(canvas, 9 + i);
