@@ -223,7 +223,7 @@ struct Tongue {
   int offset;
   int rise;
 };
-constexpr Tongue white_tongues[] = {{1, 2}, {7, 1}, {19, 2}, {25, 1}, {31, 2}, {41, 1}};
+constexpr Tongue white_tongues[] = {{1, 2}, {7, 1}, {19, 2}, {25, 2}, {31, 2}, {41, 1}, {44, 2}};
 constexpr int white_from_row = 13;
 
 // The row at which a column of the letters turns white.
@@ -295,14 +295,44 @@ void even_side_outlines(Canvas& c, int first_column, int last_column, int first_
     }
 }
 
+// The shadow thrown into the air to the right of a stroke falls in one pattern down the whole
+// edge: a solid grey next to the outline (a half cell where the outline's cell already holds
+// it), then one cell of medium shade, then the dark.
+void even_right_shadows(Canvas& c, int first_column, int last_column, int first_row, int last_row) {
+  auto shadow = [](const Cell& cell) {
+    return cell.fg == 8 && cell.bg == 0 &&
+           (cell.glyph == glyph::medium_shade || cell.glyph == glyph::full_block);
+  };
+  for (int row = first_row; row <= last_row; ++row)
+    for (int column = std::max(first_column, 1); column < std::min(last_column, 80); ++column) {
+      const Cell& edge = cell_at(c, column, row);
+      const bool solid_half = edge.glyph == glyph::right_half && edge.fg == 8 && edge.bg == 4;
+      const bool red_right = (edge.glyph == glyph::full_block && edge.fg == 4) ||
+                             (edge.glyph == glyph::left_half && edge.bg == 4);
+      if (!solid_half && !red_right) continue;
+      int run = 0;
+      while (column + 1 + run <= 80 && shadow(cell_at(c, column + 1 + run, row))) ++run;
+      const int want = solid_half ? 1 : 2;
+      if (run < want || column + 1 + run > 80) continue;
+      const Cell& after = cell_at(c, column + 1 + run, row);
+      if (after.glyph != ' ' || after.bg != 0) continue;
+      for (int i = 0; i < run; ++i) {
+        Cell& cell = cell_at(c, column + 1 + i, row);
+        if (i >= want) cell = Cell{' ', 7, 0};
+        else if (i == want - 1) cell = Cell{glyph::medium_shade, 8, 0};
+        else cell = Cell{glyph::full_block, 8, 0};
+      }
+    }
+}
+
 // The fire under the fire logo, drawn by hand a cell to a character: tongues of different
 // heights and widths leaning to the right, yellow at their roots, then orange, light red and
 // dark red toward their tips, each colour stepping into the next through a shade.
 const char* const fire_rows[] = {
     "   .                           .                .                      .        ",
-    "   d,         .:           .: ,d                d,  '.          .:    ,d        ",
+    "   d,         .:           .: ,d                d,  '.          :.    ,d        ",
     "   ,Rr    :. ,RRr        ,RRR.Rr  ,r:     ..    rR.,RRR        ,Rr ,RRr    ,r:  ",
-    "  rRoR ,:rRRrRoYR:  .: rRoYoRroRrRoRr ,:rRoRr  rRoRroYR:  .:  rRoRRoYoR:,rRoRr: ",
+    "  rRoR ,:rRRrRoYR:  :. rRoYoRroRrRoRr ,:rRoRr  rRoRroYR:  .:  rRoRRoYoR:,rRoRr: ",
     "drYYYorRoYYYYYYYYRrRoRoYYYYYYRroYYYYoRRRYYYYoroYYYYYYYYRrRoRrrYYYYYYYYYRRoYYYorR",
 };
 
@@ -366,6 +396,7 @@ void write_title_1(const std::string& root) {
   draw_logo(c, logo_column, 4, logo, style);
   even_side_outlines(c, logo_column - 1, logo_column + span, 4, 16);
   heat_letters(c, logo_column, logo_column + span, 4, 16);
+  even_right_shadows(c, logo_column - 1, logo_column + span + 2, 4, 16);
 
   // The k's ascender ends in a lick of flame: its top left corner cut on the slant, rising
   // to the right, and its shadow starting level with the cut tip.
@@ -374,7 +405,24 @@ void write_title_1(const std::string& root) {
   touch_up(c, 16, 4, U'▐', Cell{glyph::lower_half, 4, 0});
   touch_up(c, 17, 4, U'█', Cell{glyph::lower_half, 12, 4});
   touch_up(c, 21, 4, U' ', Cell{glyph::medium_shade, 8, 0});
-  touch_up(c, 21, 5, U'▒', Cell{glyph::full_block, 8, 0});
+
+  // Where a diagonal's edge steps a whole cell, its outline doubles to a full red cell beside
+  // the half cell of the row below; these keep only the half on the outline's side, the other
+  // half in the face's colour.
+  struct Half {
+    int column, row;
+    uint8_t glyph;
+    int face;
+  };
+  constexpr Half halves[] = {
+      {23, 10, glyph::left_half, 14},   // the k's arm meeting its leg
+      {58, 10, glyph::right_half, 14},  // the z's inner stair
+      {56, 11, glyph::right_half, 14},
+      {64, 10, glyph::left_half, 14},   // the z's outer stair
+      {62, 11, glyph::left_half, 15},
+  };
+  for (const Half& h : halves)
+    touch_up(c, h.column, h.row, U'█', Cell{h.glyph, static_cast<uint8_t>(h.face), 4});
 
   // Sparks drifting up from the fire, yellow near the flames, red as they climb and cool;
   // a few dim ones have risen past the logo's top. Each lands in the air.
