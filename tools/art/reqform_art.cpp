@@ -210,6 +210,21 @@ void write_request_form(const std::string& root) {
   const Cell under = {glyph::upper_half, 8, 0}, beside = {glyph::left_half, 8, 0};
   touch_up(canvas, logo_column + 32, logo_row + 3, U'▌', under);
   touch_up(canvas, logo_column + 34, logo_row + 3, U'▀', beside);
+  // The undersides of the k's arm and the z's top bar, which overhang black, face down as the
+  // feet do: a half row of the ramp's floor, with the shadow's half row under it, which ends
+  // where the shadow's column beside the stroke runs on down. (The z's drop stays light red to
+  // its foot, or the z would read as a column under a bar.)
+  const int underside_row = logo_row + 2;
+  const int undersides[][2] = {{7, 8}, {26, 30}};  // first and last cell, from the logo's left
+  for (const auto& [first, last] : undersides) {
+    for (int c = logo_column + first; c <= logo_column + last; ++c)
+      touch_up(canvas, c, underside_row, U'▀', Cell{glyph::upper_half, 12, 4});
+    for (int c = logo_column + first + 1; c <= logo_column + last + 1; ++c) {
+      Cell& cell = cell_at(canvas, c, underside_row + 1);
+      const bool column_above = cell_at(canvas, c, underside_row).glyph == glyph::left_half;
+      if (cell.glyph == ' ') cell = column_above ? beside : under;
+    }
+  }
   put_feet(canvas, logo_column, logo_row, letters, 10, logo_column + notch / 2);
   // The middle stem's end over the notch faces down, away from the light: the ramp's floor,
   // with the notch's shadow under it.
