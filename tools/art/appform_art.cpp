@@ -405,6 +405,10 @@ void write_title_1(const std::string& root) {
   touch_up(c, 16, 4, U'▐', Cell{glyph::lower_half, 4, 0});
   touch_up(c, 17, 4, U'█', Cell{glyph::lower_half, 12, 4});
   touch_up(c, 21, 4, U' ', Cell{glyph::medium_shade, 8, 0});
+  // Its light red runs down the right a row further, so that the heat's steps under the tip
+  // slant with the cut.
+  touch_up(c, 18, 6, U'▒', Cell{glyph::full_block, 12, 0});
+  touch_up(c, 19, 6, U'▒', Cell{glyph::full_block, 12, 0});
 
   // Where a diagonal's edge steps a whole cell, its outline doubles to a full red cell beside
   // the half cell of the row below; these keep only the half on the outline's side, the other
