@@ -20,6 +20,8 @@ const HouseColours label_colours = {4, 8, 12, 12};
 const HouseColours heading_colours = {12, 8, 4};
 // The small text of the tags, the notes and the key box, a step below the labels.
 const HouseColours note_colours = {8, 4, 12};
+// The form's own name over the fields: grey, each word's first letter light red.
+const HouseColours name_colours = {7, 4, 12, 12};
 
 constexpr int divider = 41;          // the column between the two halves
 constexpr int line_colour = 4;       // the divider and its joins with the section rules
@@ -162,7 +164,7 @@ void write_request_form(const std::string& root) {
   connect_line(canvas, divider, 2, cell_at(canvas, divider, 2).fg);
   connect_line(canvas, divider, 24, cell_at(canvas, divider, 24).fg);
 
-  put_house_text_ending(canvas, divider - 2, 3, ".dozizurovezu.v2.", note_colours);
+  put_house_text_ending(canvas, divider - 2, 3, ".dozizurovezu.v2.", name_colours);
   for (const TextField& f : text_fields)
     put_field(canvas, f.column, f.row, f.width, f.label, label_colours);
 
@@ -229,7 +231,7 @@ void write_request_form(const std::string& root) {
   // The middle stem's end over the notch faces down, away from the light: the ramp's floor,
   // with the notch's shadow under it.
   touch_up(canvas, logo_column + notch / 2, logo_row + 4, U'▀', Cell{glyph::lower_half, 8, 4});
-  put_section_rule(canvas, 8, 1, divider - 1, "anzi.sort.");
+  put_section_rule(canvas, 8, 1, divider - 1, ".anzi.sort.");
   for (int i = 0; i < 4; ++i) {
     put_marker(canvas, 9 + i);
     put_house_text(canvas, 6, 9 + i, type_labels[i], label_colours);
@@ -240,13 +242,13 @@ void write_request_form(const std::string& root) {
   put_text(canvas, 29, 13, "◄─", rule_colour);
   put_house_text_ending(canvas, divider - 2, 13, ".your.own", note_colours);
 
-  put_section_rule(canvas, 14, 1, divider - 1, "material.");
+  put_section_rule(canvas, 14, 1, divider - 1, ".material.");
   for (int i = 0; i < 4; ++i) {
     put_marker(canvas, 15 + i);
     put_house_text(canvas, 6, 15 + i, box_labels[i], label_colours);
   }
   // How the two pages are worked, in the cell of the grid beside the check boxes.
-  put_section_rule(canvas, 19, 1, divider - 1, "artizts.");
+  put_section_rule(canvas, 19, 1, divider - 1, ".artizts.");
   vertical_line(canvas, 18, 15, 4, false, rule_colour);
   connect_line(canvas, 18, 14, rule_colour);
   connect_line(canvas, 18, 19, rule_colour);
@@ -259,6 +261,8 @@ void write_request_form(const std::string& root) {
   // in the rule as on the application form: "·─gv!kwz─·". The heading starts right after the
   // divider's join, which stands for the rule's first cell, to leave the tag its room.
   put_section_rule(canvas, 11, divider + 1, 79, "info.that.must.be.on.anzi", 0);
+  // Its words between dots as the other headings', the dots in the rule's two cells beside them.
+  put_house_text(canvas, divider + 2, 11, ".info.that.must.be.on.anzi.", heading_colours);
   put_glyph(canvas, divider, 11, cp437(U'├'), line_colour);
   put_artist_tag(canvas, 72, 11, "gv", 7, 12);
   put_glyph(canvas, 79, 11, glyph::middle_dot, 4);
