@@ -428,6 +428,11 @@ void write_title_1(const std::string& root) {
   for (const Half& h : halves)
     touch_up(c, h.column, h.row, U'█', Cell{h.glyph, static_cast<uint8_t>(h.face), 4});
 
+  // The top left corners of the w's posts and the z's bar, rounded by half a cell as the k's
+  // stem is, so that the outline stays half a cell wide round the corner.
+  for (const int corner : {33, 45, 53})
+    touch_up(c, corner, 7, U'█', Cell{glyph::right_half, 4, 0});
+
   // Sparks drifting up from the fire, yellow near the flames, red as they climb and cool;
   // a few dim ones have risen past the logo's top. Each lands in the air.
   struct Spark {
