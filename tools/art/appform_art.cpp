@@ -201,22 +201,6 @@ const char* const fire_letters[] = {
     "####.....#####.....##############.....#############",
 };
 
-// The letters as a mask of two by two pixels a cell.
-Mask fire_letters_mask() {
-  const int rows = static_cast<int>(std::size(fire_letters));
-  const int width = static_cast<int>(std::strlen(fire_letters[0]));
-  Mask mask = make_mask(width * 2, rows * 2);
-  for (int y = 0; y < rows; ++y) {
-    if (static_cast<int>(std::strlen(fire_letters[y])) != width)
-      art_fail("the rows of the fire logo's letters differ in width");
-    for (int x = 0; x < width; ++x)
-      if (fire_letters[y][x] == '#')
-        for (int j = 0; j < 2; ++j)
-          for (int i = 0; i < 2; ++i) mask.set(x * 2 + i, y * 2 + j);
-  }
-  return mask;
-}
-
 // Where the white heat at the letters' foot licks up into the yellow: a tongue starting at a
 // column (counted from the logo's first) and rising one or two rows, leaning to the right.
 struct Tongue {
@@ -388,7 +372,9 @@ void write_title_1(const std::string& root) {
   style.shadow_dx = 4;
   style.shadow_dy = 2;
   style.shadow_glyph = glyph::medium_shade;
-  const Mask logo = slanted(fire_letters_mask(), 4);
+  const Mask logo = slanted(
+      drawn_mask(fire_letters, static_cast<int>(std::size(fire_letters)), "the fire logo's letters"),
+      4);
   Canvas measure = make_canvas();
   const int span = draw_logo(measure, 2, 4, logo, style);
   // Centred by its letters and outline; the shadow falls into the air on the right.

@@ -3,7 +3,6 @@
 // that the fields leave (a logo at the right of the personal data, line bands above, between
 // and below the two groups of fields).
 #include <algorithm>
-#include <cstring>
 #include <iterator>
 #include <string>
 
@@ -127,20 +126,6 @@ const char* const logo_letters[] = {
     "##..##...###..###....#####",
 };
 
-// The letters as a mask of two by two pixels a cell, half a row down so that the white caps
-// sit in the lower halves of the cells under the outline.
-Mask logo_mask() {
-  const int rows = static_cast<int>(std::size(logo_letters));
-  const int width = static_cast<int>(std::strlen(logo_letters[0]));
-  Mask mask = make_mask(width * 2, rows * 2 + 1);
-  for (int y = 0; y < rows; ++y)
-    for (int x = 0; x < width; ++x)
-      if (logo_letters[y][x] == '#')
-        for (int j = 0; j < 2; ++j)
-          for (int i = 0; i < 2; ++i) mask.set(x * 2 + i, y * 2 + j + 1);
-  return mask;
-}
-
 void write_form(const std::string& root) {
   Canvas canvas = make_canvas();
 
@@ -172,7 +157,11 @@ void write_form(const std::string& root) {
   style.shadow_of_outline = true;
   style.shadow_dx = 2;
   style.shadow_dy = 1;
-  const Mask logo = logo_mask();
+  // Half a row down, so that the white caps sit in the lower halves of the cells under the
+  // outline.
+  const Mask logo = padded(
+      drawn_mask(logo_letters, static_cast<int>(std::size(logo_letters)), "the logo's letters"), 0,
+      1);
   const int logo_column = 52, logo_row = 4;
   draw_logo(canvas, logo_column, logo_row, logo, style);
   shade_face_rows(canvas, logo_column, mask_columns(logo));

@@ -4,6 +4,8 @@
 #include "tools/art/pixels.h"
 
 #include <algorithm>
+#include <cstring>
+#include <string>
 
 Mask make_mask(int width, int height) {
   Mask mask;
@@ -20,6 +22,20 @@ Mask slanted(const Mask& mask, int rows_per_pixel) {
     for (int x = 0; x < mask.width; ++x)
       if (mask.at(x, y)) out.set(x + (mask.height - 1 - y) / rows_per_pixel, y);
   return out;
+}
+
+Mask drawn_mask(const char* const rows[], int count, const char* what) {
+  const int width = count > 0 ? static_cast<int>(std::strlen(rows[0])) : 0;
+  Mask mask = make_mask(width * 2, count * 2);
+  for (int y = 0; y < count; ++y) {
+    if (static_cast<int>(std::strlen(rows[y])) != width)
+      art_fail(std::string("the rows of ") + what + " differ in width");
+    for (int x = 0; x < width; ++x)
+      if (rows[y][x] == '#')
+        for (int j = 0; j < 2; ++j)
+          for (int i = 0; i < 2; ++i) mask.set(x * 2 + i, y * 2 + j);
+  }
+  return mask;
 }
 
 Mask padded(const Mask& mask, int left, int top) {

@@ -20,6 +20,10 @@ struct Mask {
   }
 };
 Mask make_mask(int width, int height);
+// A shape drawn by hand a cell at a time: `count` rows of equal length, '#' for a cell of
+// four set pixels and any other character for an empty one. `what` names the shape when its
+// rows differ in length.
+Mask drawn_mask(const char* const rows[], int count, const char* what);
 // Slants a mask to the right: each row moves one pixel further than the row below it every
 // `rows_per_pixel` rows, so that the letters lean like italics.
 Mask slanted(const Mask& mask, int rows_per_pixel);
