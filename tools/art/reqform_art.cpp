@@ -5,6 +5,7 @@
 // comment lines on the right. The section rules join the divider, so that the sections read
 // as the cells of one grid.
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tools/art/canvas.h"
@@ -52,10 +53,22 @@ void put_double_rule(Canvas& canvas, int row, int first, int last) {
 
 // A section rule with its heading `indent` cells from its start, from `first` to `last`,
 // joined to the divider where it meets it.
+// The section rules glow where they leave their heading: light red, then red, then grey.
+constexpr int glow[] = {12, 12, 4, 4, 4};
+
 void put_section_rule(Canvas& canvas, int row, int first, int last, const char* heading,
                       int indent = 1) {
   put_rule_heading(canvas, row, first, last, heading, indent, heading_colours);
   connect_line(canvas, divider, row, line_colour);
+}
+
+// A section rule on the left half whose line glows from the cell after its heading's
+// closing dot.
+void put_glowing_rule(Canvas& canvas, int row, const char* heading) {
+  put_section_rule(canvas, row, 1, divider - 1, heading);
+  int column = 1;
+  while (cell_at(canvas, column, row).glyph != glyph::middle_dot || column == 2) ++column;
+  for (const int colour : glow) recolour(canvas, ++column, row, 1, colour);
 }
 
 void put_marker(Canvas& canvas, int row) { put_text(canvas, 2, row, "% %", 4); }
@@ -129,16 +142,16 @@ void put_shadow(Canvas& canvas, int column, int row, const Mask& mask, int rows)
 // The letters' feet on the logo's last row of cells, whose upper halves hold the mask's
 // pixel row `y`: dark red, the floor of the face's ramp, over the shadow's half row, which
 // starts half a cell right of each foot as the shadow beside the strokes does. The cell at
-// `notch` (the notch under the w's middle stem) is all shadow: the notch's own, thrown by the
-// stem's end over it, running into the shadow's half row.
+// `notch` (under the w's middle stem) starts the shadow's half row afresh, as the first cell
+// of a foot does: a small dark notch in the base that keeps the w's two bowls apart.
 void put_feet(Canvas& canvas, int column, int row, const Mask& mask, int y, int notch) {
   const int cell_row = row + y / 2;
   for (int cx = 0; cx <= mask_columns(mask); ++cx) {
     const int x = 2 * cx;
     Cell& cell = cell_at(canvas, column + cx, cell_row);
     const bool foot = mask.at(x, y) || mask.at(x + 1, y);
-    if (column + cx == notch) cell = Cell{glyph::full_block, 8, 0};
-    else if (foot && mask.at(x - 1, y) && mask.at(x, y)) cell = Cell{glyph::lower_half, 8, 4};
+    if (foot && column + cx != notch && mask.at(x - 1, y) && mask.at(x, y))
+      cell = Cell{glyph::lower_half, 8, 4};
     else if (foot) cell = Cell{glyph::upper_half, 4, 0};
     else if (mask.at(x - 1, y)) cell = Cell{glyph::left_half, 8, 0};
   }
@@ -183,22 +196,22 @@ void write_request_form(const std::string& root) {
   Mask letters = padded(stretched(word_mask(block_font, "kwz", 1, 1), widths, heights), 0, 1);
   // The w's middle stem starts a row below the others, on a half row as they do, so that
   // it takes a white cap too; its base is as wide as its stems and as deep as the other
-  // letters' feet, with a notch a cell wide and a row deep under the middle stem.
+  // letters' feet, closed under the middle stem but for a half cell notch in its floor.
   const int w_left = 22, w_middle = w_left + 10;
   for (int x = w_middle; x < w_middle + 6; ++x) letters.set(x, 5);
   for (int y = 8; y <= 10; ++y)
     for (int x = w_left; x < w_left + 26; ++x) letters.set(x, y);
-  // The z: its top bar's right end drops half a row, the diagonal is a whole row of cells
-  // three columns wide a step to the left, and the foot a whole row (and the feet's half
+  // The z: its top bar's right end drops half a row, the diagonal hangs from it, a whole row
+  // of cells three columns wide a step to the left, and the foot a whole row (and the feet's half
   // row) across the letter, so that each part lies in whole rows of the face's bands.
   const int z_left = w_left + 30;
-  const int diagonal[][2] = {{10, 16}, {6, 12}, {6, 12}, {0, 16}};  // from, to (pixels in)
+  const int diagonal[][2] = {{4, 16}, {4, 10}, {4, 10}, {0, 16}};  // from, to (pixels in)
   for (int y = 5; y <= 8; ++y)
     for (int x = 0; x < 16; ++x)
       letters.set(z_left + x, y, x >= diagonal[y - 5][0] && x < diagonal[y - 5][1]);
+  // The k's arm and leg meet its stem in one full row of the band.
+  for (const auto& [x, y] : {std::pair{6, 7}, {7, 7}, {12, 6}, {13, 6}}) letters.set(x, y);
   const int notch = w_middle + 2;
-  for (int y = 9; y <= 10; ++y)
-    for (int x = notch; x < notch + 2; ++x) letters.set(x, y, false);
   const Mask logo = ramp_room(letters, 18);
   const int logo_column = 44, logo_row = 4;
   draw_logo(canvas, logo_column, logo_row, logo, style);
@@ -207,31 +220,26 @@ void write_request_form(const std::string& root) {
   for (int x = w_middle; x < w_middle + 6; x += 2)
     touch_up(canvas, logo_column + x / 2, logo_row + 2, U'▄', Cell{glyph::lower_half, 15, 0});
   put_shadow(canvas, logo_column, logo_row, letters, 5);
-  // Under the z's top right, beside the diagonal, the shadow turns the corner as a half cell
-  // under the bar's drop and the column beside the letter running on down, not a half cell out.
-  const Cell under = {glyph::upper_half, 8, 0}, beside = {glyph::left_half, 8, 0};
-  touch_up(canvas, logo_column + 32, logo_row + 3, U'▌', under);
-  touch_up(canvas, logo_column + 34, logo_row + 3, U'▀', beside);
+  // Under the z's top bar the shadow is one straight half row from the diagonal to the
+  // corner, and under the k's arm it ends with the arm, so no shadow hangs in the air.
+  const Cell under = {glyph::upper_half, 8, 0};
+  touch_up(canvas, logo_column + 31, logo_row + 3, U'▌', under);
   // The undersides of the k's arm and the z's top bar, which overhang black, face down as the
   // feet do: a half row of the ramp's floor, with the shadow's half row under it, which ends
-  // where the shadow's column beside the stroke runs on down. (The z's drop stays light red to
+  // with the stroke above it. (The z's drop stays light red to
   // its foot, or the z would read as a column under a bar.)
   const int underside_row = logo_row + 2;
-  const int undersides[][2] = {{7, 8}, {26, 30}};  // first and last cell, from the logo's left
+  const int undersides[][2] = {{7, 8}, {26, 27}};  // first and last cell, from the logo's left
   for (const auto& [first, last] : undersides) {
     for (int c = logo_column + first; c <= logo_column + last; ++c)
       touch_up(canvas, c, underside_row, U'▀', Cell{glyph::upper_half, 12, 4});
     for (int c = logo_column + first + 1; c <= logo_column + last + 1; ++c) {
       Cell& cell = cell_at(canvas, c, underside_row + 1);
-      const bool column_above = cell_at(canvas, c, underside_row).glyph == glyph::left_half;
-      if (cell.glyph == ' ') cell = column_above ? beside : under;
+      if (cell.glyph == ' ') cell = under;
     }
   }
   put_feet(canvas, logo_column, logo_row, letters, 10, logo_column + notch / 2);
-  // The middle stem's end over the notch faces down, away from the light: the ramp's floor,
-  // with the notch's shadow under it.
-  touch_up(canvas, logo_column + notch / 2, logo_row + 4, U'▀', Cell{glyph::lower_half, 8, 4});
-  put_section_rule(canvas, 8, 1, divider - 1, ".anzi.sort.");
+  put_glowing_rule(canvas, 8, ".anzi.sort.");
   for (int i = 0; i < 4; ++i) {
     put_marker(canvas, 9 + i);
     put_house_text(canvas, 6, 9 + i, type_labels[i], label_colours);
@@ -242,13 +250,13 @@ void write_request_form(const std::string& root) {
   put_text(canvas, 29, 13, "◄─", rule_colour);
   put_house_text_ending(canvas, divider - 2, 13, ".your.own", note_colours);
 
-  put_section_rule(canvas, 14, 1, divider - 1, ".material.");
+  put_glowing_rule(canvas, 14, ".material.");
   for (int i = 0; i < 4; ++i) {
     put_marker(canvas, 15 + i);
     put_house_text(canvas, 6, 15 + i, box_labels[i], label_colours);
   }
   // How the two pages are worked, in the cell of the grid beside the check boxes.
-  put_section_rule(canvas, 19, 1, divider - 1, ".artizts.");
+  put_glowing_rule(canvas, 19, ".artizts.");
   vertical_line(canvas, 18, 15, 4, false, rule_colour);
   connect_line(canvas, 18, 14, rule_colour);
   connect_line(canvas, 18, 19, rule_colour);
@@ -265,6 +273,8 @@ void write_request_form(const std::string& root) {
   put_house_text(canvas, divider + 2, 11, ".info.that.must.be.on.anzi.", heading_colours);
   put_glyph(canvas, divider, 11, cp437(U'├'), line_colour);
   put_artist_tag(canvas, 72, 11, "gv", 7, 12);
+  // The heading's closing dot runs straight into the rule before the tag, with no second dot.
+  put_glyph(canvas, 70, 11, cp437(U'─'), 8);
   put_glyph(canvas, 79, 11, glyph::middle_dot, 4);
   for (int row = 12; row <= 23; ++row) put_field_frame(canvas, 42, row, 34);
 
