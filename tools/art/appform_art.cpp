@@ -309,48 +309,83 @@ void even_right_shadows(Canvas& c, int first_column, int last_column, int first_
     }
 }
 
-// The fire under the fire logo, drawn by hand a cell to a character: tongues of different
-// heights and widths leaning to the right, yellow at their roots, then orange, light red and
-// dark red toward their tips, each colour stepping into the next through a shade.
-const char* const fire_rows[] = {
-    "   .                           .                .                      .        ",
-    "   d,         .:           .: ,d                d,  '.          :.    ,d        ",
-    "   ,Rr    :. ,RRr        ,RRR.Rr  ,r:     ..    rR.,RRR        ,Rr ,RRr    ,r:  ",
-    "  rRoR ,:rRRrRoYR:  :. rRoYoRroRrRoRr ,:rRoRr  rRoRroYR:  .:  rRoRRoYoR:,rRoRr: ",
-    "drYYYorRoYYYYYYYYRrRoRoYYYYYYRroYYYYoRRRYYYYoroYYYYYYYYRrRoRrrYYYYYYYYYRRoYYYorR",
+// The fire under the fire logo, drawn by hand at half a cell's height (two lines to a row of
+// the screen): tongues of different heights, widths and leans, tall in the open sides and low
+// under the letters, each with a dark red rim over light red over a yellow heart.
+const char* const fire_halves[] = {
+    "   d                                                                            ",
+    "   d                                                                       d    ",
+    "   dd                                                                      dd   ",
+    "  dRd                                                                     dRd   ",
+    "  dRd                                                                     dRd   ",
+    "  dRRd                                                                    dRRd  ",
+    "  dRRd    d                                                              dRRRd  ",
+    "  dRRRd  dd                                                          d   dRYRd  ",
+    "  dRYRd dRd         d                                               dd  dRRYRd  ",
+    " dRRYRd dRd         dd        d                  d                 dRd  dRYYRd  ",
+    " dRYYRRdRRd  d     dRd    d  dRd   d            dd     d           dRRddRYYYRd  ",
+    " dRYYYRdRYd dRd    dRRd  dRd dRd  dRdd    dd   dRd    dRd    d   ddRYRddRYYYRRd ",
+    " dRYYYRRYRddRYRd  dRYRRddRYRdRYRddRYYRd  dRYd  dRYd  dRYRd  dRd dRRYYRRRYYYYRd  ",
+    " RYYYYYYYRRRYYYRddRYYYRRRYYYRYYYRRYYYYRddRYYRddRYYRddRYYYRddRYRdRYdRYYRYYYYYRRd ",
+    "RYYYYYYYRYYYYYYYRRYYYYYYYYYYYYYYYYYYYRYRRYYYYRRYYYYRRYYYRYRRYYYRYYRYYYYYYYYYYYRR",
+    "YYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYY",
 };
+constexpr int fire_top_row = 13;
 
-// The cell each character of the fire stands for.
-Cell fire_cell(char c) {
-  switch (c) {
-    case '.': return Cell{glyph::lower_half, 4, 0};    // a tip of dark red
-    case ':': return Cell{glyph::medium_shade, 4, 0};  // dark red thinning into the dark
-    case '\'': return Cell{glyph::right_half, 4, 0};   // a thin tip on a tongue's right
-    case '`': return Cell{glyph::left_half, 4, 0};     // a thin tip on a tongue's left
-    case '^': return Cell{glyph::upper_half, 4, 0};    // a tip curling over
-    case ',': return Cell{glyph::lower_half, 12, 4};   // light red under a dark red tip
-    case 'd': return Cell{glyph::full_block, 4, 0};
-    case 'r': return Cell{glyph::medium_shade, 12, 4};
-    case 'R': return Cell{glyph::full_block, 12, 0};
-    case 'o': return Cell{glyph::dark_shade, 14, 4};   // orange
-    case 'Y': return Cell{glyph::full_block, 14, 0};
-    default: return Cell{' ', 7, 0};
+// A colour of the fire, drawn as a character: dark, dark red, light red or yellow.
+uint8_t fire_colour(char drawn) {
+  switch (drawn) {
+    case ' ': return 0;
+    case 'd': return 4;
+    case 'R': return 12;
+    case 'Y': return 14;
+    default: art_fail("the fire holds a colour it does not know");
   }
+  return 0;
 }
 
-// The fire's top row holds only the tips that lick up between and beside the letters: it is
-// drawn into the air, and a tip that would land on the logo stops the generator.
-void draw_fire(Canvas& c, int top_row) {
-  for (int row = 0; row < static_cast<int>(std::size(fire_rows)); ++row) {
-    if (std::strlen(fire_rows[row]) != 80) art_fail("a row of the fire is not 80 cells wide");
+// The cell that shows one colour over another. A cell holds one bright colour at most, so
+// light red over yellow (or under it) is the orange shade between them.
+Cell fire_cell(char top, char bottom) {
+  const uint8_t upper = fire_colour(top);
+  const uint8_t lower = fire_colour(bottom);
+  if (upper == lower) return upper == 0 ? Cell{' ', 7, 0} : Cell{glyph::full_block, upper, 0};
+  if (upper >= 8 && lower >= 8) return Cell{glyph::dark_shade, 14, 4};
+  if (lower >= 8 || (upper == 0 && lower == 4)) return Cell{glyph::lower_half, lower, upper};
+  return Cell{glyph::upper_half, upper, lower};
+}
+
+// The lowest half of a cell that shows anything (0 the top half, 1 the bottom), or -1.
+int lowest_half(const Cell& cell) {
+  if (cell.glyph == ' ' && cell.bg == 0) return -1;
+  return cell.glyph == glyph::upper_half && cell.bg == 0 ? 0 : 1;
+}
+
+// The fire is drawn over the dark only: where it rises beside or under the logo, every flame
+// keeps a clear row (two halves) or a clear column away from the letters and their shadow,
+// and a flame that would come closer stops the generator.
+void draw_fire(Canvas& c) {
+  const Canvas drawn = c;
+  const int halves = static_cast<int>(std::size(fire_halves));
+  for (int half = 0; half < halves; ++half) {
+    if (std::strlen(fire_halves[half]) != 80) art_fail("a line of the fire is not 80 cells wide");
     for (int column = 1; column <= 80; ++column) {
-      const char drawn = fire_rows[row][column - 1];
-      Cell& cell = cell_at(c, column, top_row + row);
-      if (row == 0 && drawn == ' ') continue;
-      if (row == 0 && cell.glyph != ' ') art_fail("a tip of the fire lands on the logo");
-      cell = fire_cell(drawn);
+      if (fire_halves[half][column - 1] == ' ') continue;
+      const int at = 2 * fire_top_row + half;
+      for (int near = std::max(column - 1, 1); near <= std::min(column + 1, 80); ++near)
+        for (int row = fire_top_row - 1; row <= std::min(fire_top_row + half / 2 + 1, 20); ++row) {
+          const int lowest = lowest_half(cell_at(drawn, near, row));
+          if (lowest >= 0 && at - (2 * row + lowest) < 3) art_fail("a flame touches the logo");
+        }
     }
   }
+  for (int half = 0; half + 1 < halves; half += 2)
+    for (int column = 1; column <= 80; ++column) {
+      const char top = fire_halves[half][column - 1];
+      const char bottom = fire_halves[half + 1][column - 1];
+      if (top == ' ' && bottom == ' ') continue;
+      cell_at(c, column, fire_top_row + half / 2) = fire_cell(top, bottom);
+    }
 }
 
 void write_title_1(const std::string& root) {
@@ -390,7 +425,14 @@ void write_title_1(const std::string& root) {
   touch_up(c, 17, 3, U'▀', Cell{' ', 7, 0});
   touch_up(c, 16, 4, U'▐', Cell{glyph::lower_half, 4, 0});
   touch_up(c, 17, 4, U'█', Cell{glyph::lower_half, 12, 4});
-  touch_up(c, 21, 4, U' ', Cell{glyph::medium_shade, 8, 0});
+  // Its shadow beside it is one band, a solid grey then a medium shade, from the tip down.
+  touch_up(c, 21, 4, U' ', Cell{glyph::full_block, 8, 0});
+  touch_up(c, 22, 4, U' ', Cell{glyph::medium_shade, 8, 0});
+  for (const int row : {6, 7}) {
+    touch_up(c, 21, row, U'▒', Cell{glyph::full_block, 8, 0});
+    touch_up(c, 22, row, U' ', Cell{glyph::medium_shade, 8, 0});
+  }
+  touch_up(c, 22, 8, U'▀', Cell{glyph::upper_half, 8, 4});
   // Its light red runs down the right a row further, so that the heat's steps under the tip
   // slant with the cut.
   touch_up(c, 18, 6, U'▒', Cell{glyph::full_block, 12, 0});
@@ -419,23 +461,22 @@ void write_title_1(const std::string& root) {
   for (const int corner : {33, 45, 53})
     touch_up(c, corner, 7, U'█', Cell{glyph::right_half, 4, 0});
 
-  // Sparks drifting up from the fire, yellow near the flames, red as they climb and cool;
-  // a few dim ones have risen past the logo's top. Each lands in the air.
+  // Sparks drifting up from the flames at the sides, yellow near them, red as they climb
+  // and cool. Each lands in the air.
+  draw_fire(c);
   struct Spark {
     int column, row;
     const char* glyph;
     int colour;
   };
   constexpr Spark sparks[] = {
-      {6, 16, "∙", 14}, {9, 15, "∙", 14}, {5, 14, "·", 12}, {8, 13, "∙", 12}, {6, 11, "·", 4},
-      {74, 16, "∙", 14}, {69, 14, "∙", 14}, {71, 12, "∙", 12}, {74, 11, "·", 4},
-      {27, 5, "∙", 12}, {34, 4, "·", 4}, {61, 2, "·", 4},
+      {3, 11, "·", 4}, {7, 12, "∙", 14}, {9, 14, "∙", 12},
+      {75, 10, "·", 4}, {78, 11, "∙", 12}, {72, 14, "∙", 14},
   };
   for (const Spark& s : sparks) {
     if (cell_at(c, s.column, s.row).glyph != ' ') art_fail("a spark lands on the logo");
     put_text(c, s.column, s.row, s.glyph, s.colour);
   }
-  draw_fire(c, 16);
   put_tag(c, 71, 3, "mk", 14, 12);
   menu_frame(c, Lines::double_horizontal, 4, 12);
   put_menu(c);
