@@ -201,11 +201,11 @@ void write_request_form(const std::string& root) {
   for (int x = w_middle; x < w_middle + 6; ++x) letters.set(x, 5);
   for (int y = 8; y <= 10; ++y)
     for (int x = w_left; x < w_left + 26; ++x) letters.set(x, y);
-  // The z: its top bar's right end drops half a row, the diagonal hangs from it, a whole row
-  // of cells three columns wide a step to the left, and the foot a whole row (and the feet's half
-  // row) across the letter, so that each part lies in whole rows of the face's bands.
+  // The z: its top bar's right end drops half a row, the diagonal steps down from it to the
+  // left a cell per half row, three columns wide, and the foot is a whole row (and the feet's
+  // half row) across the letter.
   const int z_left = w_left + 30;
-  const int diagonal[][2] = {{4, 16}, {4, 10}, {4, 10}, {0, 16}};  // from, to (pixels in)
+  const int diagonal[][2] = {{6, 16}, {6, 12}, {2, 8}, {0, 16}};  // from, to (pixels in)
   for (int y = 5; y <= 8; ++y)
     for (int x = 0; x < 16; ++x)
       letters.set(z_left + x, y, x >= diagonal[y - 5][0] && x < diagonal[y - 5][1]);
@@ -221,15 +221,17 @@ void write_request_form(const std::string& root) {
     touch_up(canvas, logo_column + x / 2, logo_row + 2, U'▄', Cell{glyph::lower_half, 15, 0});
   put_shadow(canvas, logo_column, logo_row, letters, 5);
   // Under the z's top bar the shadow is one straight half row from the diagonal to the
-  // corner, and under the k's arm it ends with the arm, so no shadow hangs in the air.
+  // corner, and under the k's arm it ends with the arm, so no shadow hangs in the air. The
+  // z's diagonal is one stroke of light red, its middle as solid as the half cells it steps in.
   const Cell under = {glyph::upper_half, 8, 0};
-  touch_up(canvas, logo_column + 31, logo_row + 3, U'▌', under);
+  touch_up(canvas, logo_column + 32, logo_row + 3, U'▌', under);
+  touch_up(canvas, logo_column + 29, logo_row + 3, U'▓', Cell{glyph::full_block, 12, 0});
   // The undersides of the k's arm and the z's top bar, which overhang black, face down as the
   // feet do: a half row of the ramp's floor, with the shadow's half row under it, which ends
   // with the stroke above it. (The z's drop stays light red to
   // its foot, or the z would read as a column under a bar.)
   const int underside_row = logo_row + 2;
-  const int undersides[][2] = {{7, 8}, {26, 27}};  // first and last cell, from the logo's left
+  const int undersides[][2] = {{7, 8}, {26, 28}};  // first and last cell, from the logo's left
   for (const auto& [first, last] : undersides) {
     for (int c = logo_column + first; c <= logo_column + last; ++c)
       touch_up(canvas, c, underside_row, U'▀', Cell{glyph::upper_half, 12, 4});
