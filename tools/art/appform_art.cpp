@@ -202,22 +202,22 @@ const char* const fire_letters[] = {
 };
 
 // Where the white heat at the letters' foot licks up into the yellow: a tongue starting at a
-// column (counted from the logo's first) and rising one or two rows, leaning to the right.
+// column (counted from the logo's first), each of its columns rising by a number of rows.
 struct Tongue {
   int offset;
-  int rise;
+  const char* rises;
 };
-constexpr Tongue white_tongues[] = {{1, 2}, {7, 1}, {19, 2}, {25, 2}, {31, 2}, {41, 1}, {44, 2}};
+constexpr Tongue white_tongues[] = {{1, "1232"}, {7, "1111"}, {19, "1122"}, {25, "1111"},
+                                    {31, "1222"}, {41, "1111"}, {44, "1112"}};
 constexpr int white_from_row = 13;
 
 // The row at which a column of the letters turns white.
 int white_top(int logo_column, int column) {
   int top = white_from_row;
   for (const Tongue& t : white_tongues) {
-    const int at = column - logo_column - t.offset;  // 0-3 across the tongue's root
-    if (at < 0 || at > 3) continue;
-    const int rise = t.rise == 2 && at >= 2 ? 2 : 1;
-    top = std::min(top, white_from_row - rise);
+    const int at = column - logo_column - t.offset;
+    if (at < 0 || at >= static_cast<int>(std::strlen(t.rises))) continue;
+    top = std::min(top, white_from_row - (t.rises[at] - '0'));
   }
   return top;
 }
