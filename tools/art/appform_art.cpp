@@ -314,10 +314,10 @@ void even_right_shadows(Canvas& c, int first_column, int last_column, int first_
 // under the letters, each with a dark red rim over light red over a yellow heart.
 const char* const fire_halves[] = {
     "   d                                                                            ",
-    "   d                                                                       d    ",
-    "   dd                                                                      dd   ",
+    "   d                                                                            ",
+    "   dd                                                                           ",
+    "  dRd                                                                       d   ",
     "  dRd                                                                      dRd  ",
-    "  dRd                                                                     dRRd  ",
     "  dRRd                                                                    dRRd  ",
     "  dRRd    d                                                              dRRRd  ",
     "  dRRRd  dd                                                          d   dRYRd  ",
@@ -471,7 +471,7 @@ void write_title_1(const std::string& root) {
   };
   constexpr Spark sparks[] = {
       {3, 11, "·", 4}, {7, 12, "∙", 14}, {9, 14, "∙", 12},
-      {75, 10, "·", 4}, {78, 11, "∙", 12}, {72, 14, "∙", 14},
+      {75, 11, "·", 4}, {78, 12, "∙", 12}, {72, 14, "∙", 14},
   };
   for (const Spark& s : sparks) {
     if (cell_at(c, s.column, s.row).glyph != ' ') art_fail("a spark lands on the logo");
