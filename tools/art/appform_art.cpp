@@ -386,6 +386,23 @@ void draw_fire(Canvas& c) {
       if (top == ' ' && bottom == ' ') continue;
       cell_at(c, column, fire_top_row + half / 2) = fire_cell(top, bottom);
     }
+  // A tongue's dark red side is half a cell thick, as the logo's outline is: where a whole
+  // cell of it stands between the dark and the light red, it keeps only its inner half.
+  auto at = [](int half, int column) {
+    return column < 1 || column > 80 ? ' ' : fire_halves[half][column - 1];
+  };
+  auto lit = [](char drawn) { return drawn == 'R' || drawn == 'Y'; };
+  for (int half = 0; half + 1 < halves; half += 2)
+    for (int column = 1; column <= 80; ++column) {
+      if (at(half, column) != 'd' || at(half + 1, column) != 'd') continue;
+      const bool dark_left = at(half, column - 1) == ' ' && at(half + 1, column - 1) == ' ';
+      const bool dark_right = at(half, column + 1) == ' ' && at(half + 1, column + 1) == ' ';
+      const bool lit_left = lit(at(half, column - 1)) && lit(at(half + 1, column - 1));
+      const bool lit_right = lit(at(half, column + 1)) && lit(at(half + 1, column + 1));
+      Cell& cell = cell_at(c, column, fire_top_row + half / 2);
+      if (dark_left && lit_right) cell = Cell{glyph::right_half, 4, 0};
+      else if (lit_left && dark_right) cell = Cell{glyph::left_half, 4, 0};
+    }
 }
 
 void write_title_1(const std::string& root) {
