@@ -141,16 +141,15 @@ void put_shadow(Canvas& canvas, int column, int row, const Mask& mask, int rows)
 
 // The letters' feet on the logo's last row of cells, whose upper halves hold the mask's
 // pixel row `y`: dark red, the floor of the face's ramp, over the shadow's half row, which
-// starts half a cell right of each foot as the shadow beside the strokes does. The cell at
-// `notch` (under the w's middle stem) starts the shadow's half row afresh, as the first cell
-// of a foot does: a small dark notch in the base that keeps the w's two bowls apart.
-void put_feet(Canvas& canvas, int column, int row, const Mask& mask, int y, int notch) {
+// starts half a cell right of each foot as the shadow beside the strokes does, and runs on
+// unbroken under a foot as wide as the w's base.
+void put_feet(Canvas& canvas, int column, int row, const Mask& mask, int y) {
   const int cell_row = row + y / 2;
   for (int cx = 0; cx <= mask_columns(mask); ++cx) {
     const int x = 2 * cx;
     Cell& cell = cell_at(canvas, column + cx, cell_row);
     const bool foot = mask.at(x, y) || mask.at(x + 1, y);
-    if (foot && column + cx != notch && mask.at(x - 1, y) && mask.at(x, y))
+    if (foot && mask.at(x - 1, y) && mask.at(x, y))
       cell = Cell{glyph::lower_half, 8, 4};
     else if (foot) cell = Cell{glyph::upper_half, 4, 0};
     else if (mask.at(x - 1, y)) cell = Cell{glyph::left_half, 8, 0};
@@ -196,7 +195,7 @@ void write_request_form(const std::string& root) {
   Mask letters = padded(stretched(word_mask(block_font, "kwz", 1, 1), widths, heights), 0, 1);
   // The w's middle stem starts a row below the others, on a half row as they do, so that
   // it takes a white cap too; its base is as wide as its stems and as deep as the other
-  // letters' feet, closed under the middle stem but for a half cell notch in its floor.
+  // letters' feet, closed under the middle stem.
   const int w_left = 22, w_middle = w_left + 10;
   for (int x = w_middle; x < w_middle + 6; ++x) letters.set(x, 5);
   for (int y = 8; y <= 10; ++y)
@@ -211,7 +210,6 @@ void write_request_form(const std::string& root) {
       letters.set(z_left + x, y, x >= diagonal[y - 5][0] && x < diagonal[y - 5][1]);
   // The k's arm and leg meet its stem in one full row of the band.
   for (const auto& [x, y] : {std::pair{6, 7}, {7, 7}, {12, 6}, {13, 6}}) letters.set(x, y);
-  const int notch = w_middle + 2;
   const Mask logo = ramp_room(letters, 18);
   const int logo_column = 44, logo_row = 4;
   draw_logo(canvas, logo_column, logo_row, logo, style);
@@ -240,7 +238,7 @@ void write_request_form(const std::string& root) {
       if (cell.glyph == ' ') cell = under;
     }
   }
-  put_feet(canvas, logo_column, logo_row, letters, 10, logo_column + notch / 2);
+  put_feet(canvas, logo_column, logo_row, letters, 10);
   put_glowing_rule(canvas, 8, ".anzi.sort.");
   for (int i = 0; i < 4; ++i) {
     put_marker(canvas, 9 + i);
@@ -260,23 +258,26 @@ void write_request_form(const std::string& root) {
   // How the two pages are worked, in the cell of the grid beside the check boxes.
   put_glowing_rule(canvas, 19, ".artizts.");
   vertical_line(canvas, 18, 15, 4, false, rule_colour);
-  connect_line(canvas, 18, 14, rule_colour);
-  connect_line(canvas, 18, 19, rule_colour);
+  connect_line(canvas, 18, 14, line_colour);
+  connect_line(canvas, 18, 19, line_colour);
   put_house_text(canvas, 20, 15, "arrowz$move.marker", note_colours);
   put_house_text(canvas, 20, 16, "space$tickz.a.box", note_colours);
   put_house_text(canvas, 20, 17, "enter%tab$go.on", note_colours);
   put_house_text(canvas, 20, 18, "shift-tab$go.back", note_colours);
 
-  // The artist's tag in the rule's end below the logo, after the heading's closing dot, set
-  // in the rule as on the application form: "·─gv!kwz─·". The heading starts right after the
-  // divider's join, which stands for the rule's first cell, to leave the tag its room.
+  // The artist's tag in the rule's end below the logo, set in the rule as on the application
+  // form: "·─gv!kwz─·", the initials white so that the group's name in light red stands apart
+  // from the heading's. The heading, its words between dots as the other headings', starts
+  // right after the divider's join, which stands for the rule's lead-in, and the rule glows
+  // for a cell between its closing dot and the tag.
   put_section_rule(canvas, 11, divider + 1, 79, "info.that.must.be.on.anzi", 0);
-  // Its words between dots as the other headings', the dots in the rule's two cells beside them.
-  put_house_text(canvas, divider + 2, 11, ".info.that.must.be.on.anzi.", heading_colours);
+  const int heading_end =
+      put_house_text(canvas, divider + 1, 11, ".info.that.must.be.on.anzi.", heading_colours);
   put_glyph(canvas, divider, 11, cp437(U'├'), line_colour);
-  put_artist_tag(canvas, 72, 11, "gv", 7, 12);
-  // The heading's closing dot runs straight into the rule before the tag, with no second dot.
-  put_glyph(canvas, 70, 11, cp437(U'─'), 8);
+  put_glyph(canvas, heading_end, 11, cp437(U'─'), 12);
+  put_glyph(canvas, 70, 11, glyph::middle_dot, 4);
+  put_glyph(canvas, 71, 11, cp437(U'─'), 8);
+  put_artist_tag(canvas, 72, 11, "gv", 15, 12);
   put_glyph(canvas, 79, 11, glyph::middle_dot, 4);
   for (int row = 12; row <= 23; ++row) put_field_frame(canvas, 42, row, 34);
 
