@@ -220,10 +220,10 @@ void write_request_form(const std::string& root) {
   put_shadow(canvas, logo_column, logo_row, letters, 5);
   // Under the z's top bar the shadow is one straight half row from the diagonal to the
   // corner, and under the k's arm it ends with the arm, so no shadow hangs in the air. The
-  // z's diagonal is one stroke of light red, its middle as solid as the half cells it steps in.
+  // z's diagonal steps down in half cells of light red, its middle cell in the band the k and
+  // the w have on that row.
   const Cell under = {glyph::upper_half, 8, 0};
   touch_up(canvas, logo_column + 32, logo_row + 3, U'▌', under);
-  touch_up(canvas, logo_column + 29, logo_row + 3, U'▓', Cell{glyph::full_block, 12, 0});
   // The undersides of the k's arm and the z's top bar, which overhang black, face down as the
   // feet do: a half row of the ramp's floor, with the shadow's half row under it, which ends
   // with the stroke above it. (The z's drop stays light red to
