@@ -22,6 +22,7 @@ import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+sys.dont_write_bytecode = True  # the source tree is no place for a compiled copy of it
 import web_browser_test as web  # noqa: E402  (its server, browser and key helpers)
 
 BUILD = web.BUILD
