@@ -4,9 +4,8 @@
 // divider down the middle between the user's answers on the left and the logo above the
 // comment lines on the right. The section rules join the divider, so that the sections read
 // as the cells of one grid.
+#include <iterator>
 #include <string>
-#include <utility>
-#include <vector>
 
 #include "tools/art/canvas.h"
 #include "tools/art/font.h"
@@ -73,88 +72,40 @@ void put_glowing_rule(Canvas& canvas, int row, const char* heading) {
 
 void put_marker(Canvas& canvas, int row) { put_text(canvas, 2, row, "% %", 4); }
 
-// The mask stretched unevenly: font column i becomes widths[i] pixels, font row j heights[j].
-// The widths put every right edge of a stroke on a cell's edge, where the shadow's half cell
-// can start beside it.
-Mask stretched(const Mask& mask, const std::vector<int>& widths, const std::vector<int>& heights) {
-  if (static_cast<int>(widths.size()) != mask.width || static_cast<int>(heights.size()) != mask.height)
-    art_fail("the stretch of a logo does not fit its mask");
-  int width = 0, height = 0;
-  for (int w : widths) width += w;
-  for (int h : heights) height += h;
-  Mask out = make_mask(width, height);
-  for (int y = 0, oy = 0; y < mask.height; oy += heights[y], ++y)
-    for (int x = 0, ox = 0; x < mask.width; ox += widths[x], ++x)
-      if (mask.at(x, y))
-        for (int j = 0; j < heights[y]; ++j)
-          for (int i = 0; i < widths[x]; ++i) out.set(ox + i, oy + j);
-  return out;
-}
+// The fill of the logo's letters row by row, lit from above: yellow under the white caps, a
+// dark shade of yellow over dark red, then shades of the light red over dark red. Whole cells
+// of face take their row's cell; the half cells along the letters' edges keep the colour the
+// renderer gave them, and so do the feet: a half row of light red over the dark red outline.
+struct FaceRow {
+  int row;
+  Cell cell;
+};
+constexpr FaceRow face_rows[] = {
+    {4, {glyph::full_block, 14, 0}},   {5, {glyph::full_block, 14, 0}},
+    {6, {glyph::full_block, 14, 0}},   {7, {glyph::dark_shade, 14, 4}},
+    {8, {glyph::dark_shade, 12, 4}},
+};
 
-// The mask on a taller box, empty below the letters: the face's ramp runs over the whole box,
-// so the letters' feet stop partway along it.
-Mask ramp_room(const Mask& mask, int height) {
-  Mask out = make_mask(mask.width, height);
-  for (int y = 0; y < mask.height; ++y)
-    for (int x = 0; x < mask.width; ++x) out.set(x, y, mask.at(x, y));
-  return out;
-}
-
-// A shadow of half cells in dark grey, thrown half a cell right and down of the mask drawn at
-// (column, row), in the first `rows` rows of cells, into the cells the face leaves empty:
-// beside a stroke it is the left half of a cell, under one the upper half. Where only a
-// quarter of a cell would be in shadow, the half is that carries on a run of shadow beside it
-// or below it (closing the run's corner); otherwise the cell stays black.
-void put_shadow(Canvas& canvas, int column, int row, const Mask& mask, int rows) {
-  auto face_in = [&](int cx, int cy) {
-    const int x = 2 * cx, y = 2 * cy;
-    return mask.at(x, y) || mask.at(x + 1, y) || mask.at(x, y + 1) || mask.at(x + 1, y + 1);
-  };
-  auto shade = [&](int x, int y) { return !mask.at(x, y) && mask.at(x - 1, y - 1); };
-  enum Kind { none, face, left, upper, lower, quarter_left, quarter_right, quarter_below };
-  auto kind = [&](int cx, int cy) {
-    if (cx < 0 || face_in(cx, cy)) return cx < 0 ? none : face;
-    const int x = 2 * cx, y = 2 * cy;
-    if (shade(x, y) && shade(x, y + 1)) return left;
-    if (shade(x, y) && shade(x + 1, y)) return upper;
-    if (shade(x, y + 1) && shade(x + 1, y + 1)) return lower;
-    if (shade(x, y)) return quarter_left;
-    if (shade(x + 1, y)) return quarter_right;
-    if (shade(x, y + 1)) return quarter_below;
-    return none;
-  };
-  for (int cy = 0; cy < rows; ++cy)
-    for (int cx = 0; cx <= mask_columns(mask); ++cx) {
-      const Kind k = kind(cx, cy);
-      if (k == face) continue;
-      const bool runs_left = kind(cx - 1, cy) == left || kind(cx - 1, cy) == upper;
-      const bool runs_right = kind(cx + 1, cy) == upper;
-      const bool runs_down = kind(cx, cy + 1) == left;
-      uint8_t glyph = ' ';
-      if (k == left || (k == quarter_below && runs_down)) glyph = glyph::left_half;
-      else if (k == upper || (k == quarter_left && runs_left) || (k == quarter_right && runs_right))
-        glyph = glyph::upper_half;
-      else if (k == lower) glyph = glyph::lower_half;
-      cell_at(canvas, column + cx, row + cy) = glyph == ' ' ? Cell{} : Cell{glyph, 8, 0};
+void shade_face_rows(Canvas& canvas, int column, int width) {
+  for (const FaceRow& f : face_rows)
+    for (int c = column; c < column + width; ++c) {
+      Cell& cell = cell_at(canvas, c, f.row);
+      if (cell.glyph == glyph::full_block && (cell.fg == 14 || cell.fg == 12)) cell = f.cell;
     }
 }
 
-// The letters' feet on the logo's last row of cells, whose upper halves hold the mask's
-// pixel row `y`: dark red, the floor of the face's ramp, over the shadow's half row, which
-// starts half a cell right of each foot as the shadow beside the strokes does, and runs on
-// unbroken under a foot as wide as the w's base.
-void put_feet(Canvas& canvas, int column, int row, const Mask& mask, int y) {
-  const int cell_row = row + y / 2;
-  for (int cx = 0; cx <= mask_columns(mask); ++cx) {
-    const int x = 2 * cx;
-    Cell& cell = cell_at(canvas, column + cx, cell_row);
-    const bool foot = mask.at(x, y) || mask.at(x + 1, y);
-    if (foot && mask.at(x - 1, y) && mask.at(x, y))
-      cell = Cell{glyph::lower_half, 8, 4};
-    else if (foot) cell = Cell{glyph::upper_half, 4, 0};
-    else if (mask.at(x - 1, y)) cell = Cell{glyph::left_half, 8, 0};
-  }
-}
+// The logo's letters, a cell to a character ('#' set), drawn for the panel's seven rows: the
+// k's ascender a row above the bodies, the bodies four rows deep, strokes two columns wide;
+// the w's middle stem starts a row below its outer ones, and the z's diagonal steps two
+// columns a row. The k's open side stands two columns from the w and the w's right stem
+// three from the z, so the shadow falling into each gap leaves black beside the next letter.
+const char* const logo_letters[] = {
+    "##..............................",
+    "##..##..##........##...#########",
+    "####....##...##...##.......####.",
+    "##.##...##...##...##....####....",
+    "##..##...####..####....#########",
+};
 
 void write_request_form(const std::string& root) {
   Canvas canvas = make_canvas();
@@ -180,65 +131,28 @@ void write_request_form(const std::string& root) {
   for (const TextField& f : text_fields)
     put_field(canvas, f.column, f.row, f.width, f.label, label_colours);
 
-  // The logo across the right half above the comment lines, its strokes three columns
-  // broad: lit from above, its top edges catching the light, the ramp running on past the
-  // letters so that their feet stop at dark red, and a shadow of half cells to the right of
-  // and below every stroke. It keeps a row of air under the rule above and a row over the
-  // rule below, and two columns from the divider and from the screen's edge.
-  LogoStyle style;
-  style.face = {14, 12, 4};
-  style.highlight = 15;
-  style.highlight_reach = 0.2;
-  // k, a gap of two columns, w, the same gap, z; the k's ascender a row, the bodies four rows.
-  const std::vector<int> widths = {3, 3, 2, 4, 2, 4, 4, 3, 3, 2, 2, 3, 3, 2, 2, 3, 3, 4, 2, 3, 3, 3, 3, 2};
-  const std::vector<int> heights = {1, 1, 2, 1, 1, 1, 1, 2};
-  Mask letters = padded(stretched(word_mask(block_font, "kwz", 1, 1), widths, heights), 0, 1);
-  // The w's middle stem starts a row below the others, on a half row as they do, so that
-  // it takes a white cap too; its base is as wide as its stems and as deep as the other
-  // letters' feet, closed under the middle stem.
-  const int w_left = 22, w_middle = w_left + 10;
-  for (int x = w_middle; x < w_middle + 6; ++x) letters.set(x, 5);
-  for (int y = 8; y <= 10; ++y)
-    for (int x = w_left; x < w_left + 26; ++x) letters.set(x, y);
-  // The z: its top bar's right end drops half a row, the diagonal steps down from it to the
-  // left a cell per half row, three columns wide, and the foot is a whole row (and the feet's
-  // half row) across the letter.
-  const int z_left = w_left + 30;
-  const int diagonal[][2] = {{6, 16}, {6, 12}, {2, 8}, {0, 16}};  // from, to (pixels in)
-  for (int y = 5; y <= 8; ++y)
-    for (int x = 0; x < 16; ++x)
-      letters.set(z_left + x, y, x >= diagonal[y - 5][0] && x < diagonal[y - 5][1]);
-  // The k's arm and leg meet its stem in one full row of the band.
-  for (const auto& [x, y] : {std::pair{6, 7}, {7, 7}, {12, 6}, {13, 6}}) letters.set(x, y);
-  const Mask logo = ramp_room(letters, 18);
-  const int logo_column = 44, logo_row = 4;
+  // The logo across the right half above the comment lines, in the build of the application
+  // form's: white top edges, yellow shaded down into red, a dark red outline and a grey
+  // shadow of the outlined letters two half cells right and half a row down. It keeps half a
+  // row of air under the rule above and over the rule below, and two columns from the
+  // divider and from the screen's edge.
+  LogoStyle style = small_logo_style({14, 12}, 4);
+  style.shadow_glyph = glyph::full_block;
+  style.shadow_of_outline = true;
+  style.shadow_dx = 2;
+  style.shadow_dy = 1;
+  // Half a row down, so that the white caps sit in the lower halves of the cells under the
+  // outline.
+  const Mask logo = padded(
+      drawn_mask(logo_letters, static_cast<int>(std::size(logo_letters)), "the logo's letters"), 0,
+      1);
+  const int logo_column = 45, logo_row = 4;
   draw_logo(canvas, logo_column, logo_row, logo, style);
-  // The middle stem's white cap, like the others' (its top lies below the reach of the lit
-  // edges).
-  for (int x = w_middle; x < w_middle + 6; x += 2)
-    touch_up(canvas, logo_column + x / 2, logo_row + 2, U'▄', Cell{glyph::lower_half, 15, 0});
-  put_shadow(canvas, logo_column, logo_row, letters, 5);
-  // Under the z's top bar the shadow is one straight half row from the diagonal to the
-  // corner, and under the k's arm it ends with the arm, so no shadow hangs in the air. The
-  // z's diagonal steps down in half cells of light red, its middle cell in the band the k and
-  // the w have on that row.
-  const Cell under = {glyph::upper_half, 8, 0};
-  touch_up(canvas, logo_column + 32, logo_row + 3, U'▌', under);
-  // The undersides of the k's arm and the z's top bar, which overhang black, face down as the
-  // feet do: a half row of the ramp's floor, with the shadow's half row under it, which ends
-  // with the stroke above it. (The z's drop stays light red to
-  // its foot, or the z would read as a column under a bar.)
-  const int underside_row = logo_row + 2;
-  const int undersides[][2] = {{7, 8}, {26, 28}};  // first and last cell, from the logo's left
-  for (const auto& [first, last] : undersides) {
-    for (int c = logo_column + first; c <= logo_column + last; ++c)
-      touch_up(canvas, c, underside_row, U'▀', Cell{glyph::upper_half, 12, 4});
-    for (int c = logo_column + first + 1; c <= logo_column + last + 1; ++c) {
-      Cell& cell = cell_at(canvas, c, underside_row + 1);
-      if (cell.glyph == ' ') cell = under;
-    }
-  }
-  put_feet(canvas, logo_column, logo_row, letters, 10);
+  shade_face_rows(canvas, logo_column, mask_columns(logo));
+  // The w's middle stem starts a row lower than its outer stems, below the reach of the lit
+  // edges; it gets their white cap too.
+  for (int column = logo_column + 13; column <= logo_column + 14; ++column)
+    touch_up(canvas, column, logo_row + 2, U'▄', Cell{glyph::lower_half, 15, 4});
   put_glowing_rule(canvas, 8, ".anzi.sort.");
   for (int i = 0; i < 4; ++i) {
     put_marker(canvas, 9 + i);
