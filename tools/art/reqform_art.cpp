@@ -101,11 +101,14 @@ void shade_face_rows(Canvas& canvas, int column, int width) {
 // three from the z, so the shadow falling into each gap leaves black beside the next letter.
 const char* const logo_letters[] = {
     "##..............................",
-    "##..##..##........##...#########",
-    "####....##...##...##.......####.",
-    "##.##...##...##...##....####....",
-    "##..##...####..####....#########",
+    "##.......##........##...########",
+    "##.......##...##...##......####.",
+    "##.......##...##...##...####....",
+    "##........####..####....########",
 };
+// The k's arm and leg, finer than a cell: the first and last pixel set on each of the
+// bodies' eight pixel rows, meeting the stem in a point as wide as the strokes.
+constexpr int k_arm[][2] = {{10, 13}, {8, 11}, {6, 9}, {4, 7}, {4, 7}, {6, 9}, {8, 11}, {10, 13}};
 
 void write_request_form(const std::string& root) {
   Canvas canvas = make_canvas();
@@ -143,16 +146,30 @@ void write_request_form(const std::string& root) {
   style.shadow_dy = 1;
   // Half a row down, so that the white caps sit in the lower halves of the cells under the
   // outline.
-  const Mask logo = padded(
-      drawn_mask(logo_letters, static_cast<int>(std::size(logo_letters)), "the logo's letters"), 0,
-      1);
+  Mask letters =
+      drawn_mask(logo_letters, static_cast<int>(std::size(logo_letters)), "the logo's letters");
+  for (int y = 0; y < static_cast<int>(std::size(k_arm)); ++y)
+    for (int x = k_arm[y][0]; x <= k_arm[y][1]; ++x) letters.set(x, 2 + y);
+  const Mask logo = padded(letters, 0, 1);
   const int logo_column = 45, logo_row = 4;
   draw_logo(canvas, logo_column, logo_row, logo, style);
   shade_face_rows(canvas, logo_column, mask_columns(logo));
   // The w's middle stem starts a row lower than its outer stems, below the reach of the lit
   // edges; it gets their white cap too.
-  for (int column = logo_column + 13; column <= logo_column + 14; ++column)
+  for (int column = logo_column + 14; column <= logo_column + 15; ++column)
     touch_up(canvas, column, logo_row + 2, U'▄', Cell{glyph::lower_half, 15, 4});
+  // The z's diagonal turns in one cell of light red, not a shaded one between its two half
+  // cells, and its shadow on the right runs straight down past the crook under the
+  // diagonal, as it does beside the top bar and the foot.
+  // The shadow beside the k's leg steps down with it, with no gap where the leg leaves the
+  // arm's shadow.
+  touch_up(canvas, logo_column + 7, logo_row + 4, U' ', Cell{glyph::lower_half, 8, 0});
+  touch_up(canvas, logo_column + 27, logo_row + 3, U'▓', Cell{glyph::full_block, 12, 0});
+  touch_up(canvas, logo_column + 31, logo_row + 3, U'▐', Cell{glyph::left_half, 4, 0});
+  touch_up(canvas, logo_column + 32, logo_row + 3, U'█', Cell{glyph::right_half, 8, 0});
+  cell_at(canvas, logo_column + 33, logo_row + 3) = Cell{glyph::left_half, 8, 0};
+  touch_up(canvas, logo_column + 32, logo_row + 4, U'▌', Cell{glyph::right_half, 8, 4});
+  cell_at(canvas, logo_column + 33, logo_row + 4) = Cell{glyph::left_half, 8, 0};
   put_glowing_rule(canvas, 8, ".anzi.sort.");
   for (int i = 0; i < 4; ++i) {
     put_marker(canvas, 9 + i);
