@@ -97,14 +97,14 @@ void shade_face_rows(Canvas& canvas, int column, int width) {
 // The logo's letters, a cell to a character ('#' set), drawn for the panel's seven rows: the
 // k's ascender a row above the bodies, the bodies four rows deep, strokes two columns wide;
 // the w's middle stem starts a row below its outer ones, and the z's diagonal steps two
-// columns a row. The k's open side stands two columns from the w and the w's right stem
-// three from the z, so the shadow falling into each gap leaves black beside the next letter.
+// columns a row. The k's open side and the w's right stem stand three columns from the next
+// letter, so the shadow falling into each gap leaves the same strip of black beside it.
 const char* const logo_letters[] = {
-    "##..............................",
-    "##.......##........##...########",
-    "##.......##...##...##......####.",
-    "##.......##...##...##...####....",
-    "##........####..####....########",
+    "##...............................",
+    "##........##........##...########",
+    "##........##...##...##......####.",
+    "##........##...##...##...####....",
+    "##.........####..####....########",
 };
 // The k's arm and leg, finer than a cell: the first and last pixel set on each of the
 // bodies' eight pixel rows, meeting the stem in a point as wide as the strokes.
@@ -151,25 +151,27 @@ void write_request_form(const std::string& root) {
   for (int y = 0; y < static_cast<int>(std::size(k_arm)); ++y)
     for (int x = k_arm[y][0]; x <= k_arm[y][1]; ++x) letters.set(x, 2 + y);
   const Mask logo = padded(letters, 0, 1);
-  const int logo_column = 45, logo_row = 4;
+  const int logo_column = 44, logo_row = 4;
   draw_logo(canvas, logo_column, logo_row, logo, style);
   shade_face_rows(canvas, logo_column, mask_columns(logo));
   // The w's middle stem starts a row lower than its outer stems, below the reach of the lit
   // edges; it gets their white cap too.
-  for (int column = logo_column + 14; column <= logo_column + 15; ++column)
+  for (int column = logo_column + 15; column <= logo_column + 16; ++column)
     touch_up(canvas, column, logo_row + 2, U'▄', Cell{glyph::lower_half, 15, 4});
-  // The z's diagonal turns in one cell of light red, not a shaded one between its two half
-  // cells, and its shadow on the right runs straight down past the crook under the
-  // diagonal, as it does beside the top bar and the foot.
+  // The z's diagonal turns in a cell of yellow shaded over red, the step every other stroke
+  // takes between the yellow and the light red, and its shadow on the right runs straight
+  // down past the crook under the diagonal, which takes the top bar's shadow as the k's notch
+  // takes the arm's. The k's arm keeps its yellow where it leaves the stem.
   // The shadow beside the k's leg steps down with it, with no gap where the leg leaves the
   // arm's shadow.
+  touch_up(canvas, logo_column + 3, logo_row + 2, U'▄', Cell{glyph::lower_half, 14, 4});
   touch_up(canvas, logo_column + 7, logo_row + 4, U' ', Cell{glyph::lower_half, 8, 0});
-  touch_up(canvas, logo_column + 27, logo_row + 3, U'▓', Cell{glyph::full_block, 12, 0});
-  touch_up(canvas, logo_column + 31, logo_row + 3, U'▐', Cell{glyph::left_half, 4, 0});
-  touch_up(canvas, logo_column + 32, logo_row + 3, U'█', Cell{glyph::right_half, 8, 0});
-  cell_at(canvas, logo_column + 33, logo_row + 3) = Cell{glyph::left_half, 8, 0};
-  touch_up(canvas, logo_column + 32, logo_row + 4, U'▌', Cell{glyph::right_half, 8, 4});
-  cell_at(canvas, logo_column + 33, logo_row + 4) = Cell{glyph::left_half, 8, 0};
+  touch_up(canvas, logo_column + 28, logo_row + 3, U'▓', Cell{glyph::dark_shade, 14, 4});
+  touch_up(canvas, logo_column + 32, logo_row + 3, U'▐', Cell{glyph::right_half, 8, 4});
+  touch_up(canvas, logo_column + 33, logo_row + 3, U'█', Cell{glyph::full_block, 8, 0});
+  cell_at(canvas, logo_column + 34, logo_row + 3) = Cell{glyph::left_half, 8, 0};
+  touch_up(canvas, logo_column + 33, logo_row + 4, U'▌', Cell{glyph::right_half, 8, 4});
+  cell_at(canvas, logo_column + 34, logo_row + 4) = Cell{glyph::left_half, 8, 0};
   put_glowing_rule(canvas, 8, ".anzi.sort.");
   for (int i = 0; i < 4; ++i) {
     put_marker(canvas, 9 + i);
@@ -188,7 +190,7 @@ void write_request_form(const std::string& root) {
   }
   // How the two pages are worked, in the cell of the grid beside the check boxes.
   put_glowing_rule(canvas, 19, ".artizts.");
-  vertical_line(canvas, 18, 15, 4, false, rule_colour);
+  vertical_line(canvas, 18, 15, 4, false, line_colour);
   connect_line(canvas, 18, 14, line_colour);
   connect_line(canvas, 18, 19, line_colour);
   put_house_text(canvas, 20, 15, "arrowz$move.marker", note_colours);
