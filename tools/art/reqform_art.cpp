@@ -158,20 +158,33 @@ void write_request_form(const std::string& root) {
   // edges; it gets their white cap too.
   for (int column = logo_column + 15; column <= logo_column + 16; ++column)
     touch_up(canvas, column, logo_row + 2, U'▄', Cell{glyph::lower_half, 15, 4});
-  // The z's diagonal turns in a cell of yellow shaded over red, the step every other stroke
-  // takes between the yellow and the light red, and its shadow on the right runs straight
-  // down past the crook under the diagonal, which takes the top bar's shadow as the k's notch
-  // takes the arm's. The k's arm keeps its yellow where it leaves the stem.
-  // The shadow beside the k's leg steps down with it, with no gap where the leg leaves the
-  // arm's shadow.
+  // The k's arm keeps its yellow where it leaves the stem, and the shadow beside the k's leg
+  // steps down with it, with no gap where the leg leaves the arm's shadow.
   touch_up(canvas, logo_column + 3, logo_row + 2, U'▄', Cell{glyph::lower_half, 14, 4});
   touch_up(canvas, logo_column + 7, logo_row + 4, U' ', Cell{glyph::lower_half, 8, 0});
-  touch_up(canvas, logo_column + 28, logo_row + 3, U'▓', Cell{glyph::dark_shade, 14, 4});
-  touch_up(canvas, logo_column + 32, logo_row + 3, U'▐', Cell{glyph::right_half, 8, 4});
-  touch_up(canvas, logo_column + 33, logo_row + 3, U'█', Cell{glyph::full_block, 8, 0});
-  cell_at(canvas, logo_column + 34, logo_row + 3) = Cell{glyph::left_half, 8, 0};
+  // The z's diagonal in three steps of three or four columns from the top bar's right end
+  // to the foot's left end, each on its row's band, with red counters on either side; its
+  // right edge keeps one shadow width on every row.
+  const Cell yellow{glyph::full_block, 14, 0}, yellow_edge{glyph::upper_half, 14, 4},
+      yellow_shade{glyph::dark_shade, 14, 4}, red{glyph::full_block, 4, 0},
+      red_over_light{glyph::lower_half, 12, 4};
+  touch_up(canvas, logo_column + 28, logo_row + 2, U'█', yellow_edge);
+  touch_up(canvas, logo_column + 32, logo_row + 2, U'▀', yellow);
+  for (int column = logo_column + 25; column <= logo_column + 26; ++column)
+    touch_up(canvas, column, logo_row + 3, U'▄', red);
+  touch_up(canvas, logo_column + 27, logo_row + 3, U'▄', yellow_shade);
+  touch_up(canvas, logo_column + 29, logo_row + 3, U'▀', yellow_shade);
+  for (int column = logo_column + 30; column <= logo_column + 31; ++column)
+    touch_up(canvas, column, logo_row + 3, U'▀', red);
+  touch_up(canvas, logo_column + 32, logo_row + 3, U'▐', red);
+  touch_up(canvas, logo_column + 33, logo_row + 3, U'█', Cell{glyph::right_half, 8, 4});
+  touch_up(canvas, logo_column + 34, logo_row + 3, U' ', Cell{glyph::left_half, 8, 0});
+  touch_up(canvas, logo_column + 28, logo_row + 4, U'▓', red_over_light);
   touch_up(canvas, logo_column + 33, logo_row + 4, U'▌', Cell{glyph::right_half, 8, 4});
   cell_at(canvas, logo_column + 34, logo_row + 4) = Cell{glyph::left_half, 8, 0};
+  // The bottom shadows reach the right-hand shadow's column at their lower-right corners.
+  for (int offset : {3, 8, 16, 22, 34})
+    touch_up(canvas, logo_column + offset, logo_row + 6, U' ', Cell{glyph::upper_half, 8, 0});
   put_glowing_rule(canvas, 8, ".anzi.sort.");
   for (int i = 0; i < 4; ++i) {
     put_marker(canvas, 9 + i);
