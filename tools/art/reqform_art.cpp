@@ -182,6 +182,20 @@ void write_request_form(const std::string& root) {
   touch_up(canvas, logo_column + 28, logo_row + 4, U'▓', red_over_light);
   touch_up(canvas, logo_column + 33, logo_row + 4, U'▌', Cell{glyph::right_half, 8, 4});
   cell_at(canvas, logo_column + 34, logo_row + 4) = Cell{glyph::left_half, 8, 0};
+  // The z's counters open to black, each behind a half-cell outline: the upper-left one
+  // under the top bar and over the foot, the lower-right one under the top bar's shadow.
+  const Cell black{' ', 7, 0}, shadow_top{glyph::upper_half, 8, 0};
+  cell_at(canvas, logo_column + 24, logo_row + 3) = black;
+  cell_at(canvas, logo_column + 25, logo_row + 3) = Cell{glyph::lower_half, 4, 0};
+  for (int column = logo_column + 31; column <= logo_column + 32; ++column)
+    cell_at(canvas, column, logo_row + 3) = Cell{glyph::upper_half, 4, 0};
+  for (int column = logo_column + 33; column <= logo_column + 34; ++column)
+    cell_at(canvas, column, logo_row + 3) = shadow_top;
+  for (int column = logo_column + 25; column <= logo_column + 27; ++column)
+    cell_at(canvas, column, logo_row + 4) = Cell{glyph::full_block, 12, 0};
+  // Row 8 is solid half blocks in every letter, so that row 7 is the only dithered band.
+  for (int column : {0, 1, 4, 11, 20})
+    cell_at(canvas, logo_column + column, logo_row + 4) = Cell{glyph::upper_half, 12, 4};
   // The bottom shadows reach the right-hand shadow's column at their lower-right corners.
   for (int offset : {3, 8, 16, 22, 34})
     touch_up(canvas, logo_column + offset, logo_row + 6, U' ', Cell{glyph::upper_half, 8, 0});
