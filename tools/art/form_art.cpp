@@ -57,18 +57,6 @@ void put_rule(Canvas& canvas, int row, int first, int last, const char* heading)
   put_rule_heading(canvas, row, first, last, heading, 3, {12, 4, 14});
 }
 
-// The rules glow where they leave a heading, a tag or the dot they end in: light red, then
-// dark red, then the grey between.
-constexpr int glow[] = {12, 12, 4, 4, 4};
-void glow_from(Canvas& canvas, int row, int first) {
-  for (int i = 0; i < static_cast<int>(std::size(glow)); ++i)
-    recolour(canvas, first + i, row, 1, glow[i]);
-}
-void glow_to(Canvas& canvas, int row, int last) {
-  for (int i = 0; i < static_cast<int>(std::size(glow)); ++i)
-    recolour(canvas, last - i, row, 1, glow[i]);
-}
-
 // A band of shades that runs from black in from both ends toward a red middle.
 void put_band(Canvas& canvas, int row, const Ramp& ramp) {
   gradient_across(canvas, 1, row, 40, ramp);

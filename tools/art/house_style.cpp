@@ -3,6 +3,7 @@
 #include "tools/art/house_style.h"
 
 #include <cctype>
+#include <iterator>
 #include <string>
 
 int put_house_text(Canvas& canvas, int column, int row, std::string_view text,
@@ -81,4 +82,18 @@ int put_artist_tag(Canvas& canvas, int column, int row, std::string_view initial
   int at = put_text(canvas, column, row, initials, initials_colour);
   at = put_text(canvas, at, row, "!", 8);
   return put_text(canvas, at, row, "kwz", group_colour);
+}
+
+namespace {
+constexpr int rule_glow[] = {12, 12, 4, 4, 4};
+}  // namespace
+
+void glow_from(Canvas& canvas, int row, int first) {
+  for (int i = 0; i < static_cast<int>(std::size(rule_glow)); ++i)
+    recolour(canvas, first + i, row, 1, rule_glow[i]);
+}
+
+void glow_to(Canvas& canvas, int row, int last) {
+  for (int i = 0; i < static_cast<int>(std::size(rule_glow)); ++i)
+    recolour(canvas, last - i, row, 1, rule_glow[i]);
 }

@@ -52,3 +52,8 @@ void put_field(Canvas& canvas, int column, int row, int width, std::string_view 
 // Returns the column after it.
 int put_artist_tag(Canvas& canvas, int column, int row, std::string_view initials,
                    int initials_colour, int group_colour);
+
+// The forms' rules glow where they leave a heading, a tag or the dot they end in: light red,
+// then dark red, then the rules' grey. From column `first` rightwards, or from `last` leftwards.
+void glow_from(Canvas& canvas, int row, int first);
+void glow_to(Canvas& canvas, int row, int last);

@@ -52,9 +52,6 @@ void put_double_rule(Canvas& canvas, int row, int first, int last) {
 
 // A section rule with its heading `indent` cells from its start, from `first` to `last`,
 // joined to the divider where it meets it.
-// The section rules glow where they leave their heading: light red, then red, then grey.
-constexpr int glow[] = {12, 12, 4, 4, 4};
-
 void put_section_rule(Canvas& canvas, int row, int first, int last, const char* heading,
                       int indent = 1) {
   put_rule_heading(canvas, row, first, last, heading, indent, heading_colours);
@@ -67,7 +64,7 @@ void put_glowing_rule(Canvas& canvas, int row, const char* heading) {
   put_section_rule(canvas, row, 1, divider - 1, heading);
   int column = 1;
   while (cell_at(canvas, column, row).glyph != glyph::middle_dot || column == 2) ++column;
-  for (const int colour : glow) recolour(canvas, ++column, row, 1, colour);
+  glow_from(canvas, row, column + 1);
 }
 
 void put_marker(Canvas& canvas, int row) { put_text(canvas, 2, row, "% %", 4); }
